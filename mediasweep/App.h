@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/FileItem.h"
+#include "platform/FileTypes.h"
+#include "platform/TextStream.h"
+
+namespace mediasweep {
+
+using ResultList = std::vector<std::string>;
+
+// Ends the run with a status; not a failure.
+struct RunEnded {
+  int status;
+};
+
+struct VersionData {
+  int major = 4, minor = 1, patch = 0, nonRelease = 73;
+  std::string shortVersion = "4.1.0";
+  std::string longVersion;
+  std::string packageInfo;
+};
+
+class App {
+ public:
+  App(std::ostream& out, FileTypes& types, int stageCode = 2);
+
+  // The one App of the process, for code that needs the events pause or the stage code.
+  static App& Current();
+
+  bool ExcludeCaches = false;
+  bool ExcludeRenders = false;
+  bool IncludeReferencedFiles = false;
+  int StageCode;
+  VersionData Version;
+
+  int64_t Event_Run(const std::vector<std::string>& arguments);
+  bool Event_UnhandledException(const std::exception& failure);
+
+  std::string dirname(const std::string& path);
+  std::string Extension(const std::string& path);
+  ResultList FCPX_Bundle(const std::string& libraryPath);
+  ResultList FCPX_Project(const std::string& commandOutput);
+  ResultList FCP_XMLExport(TextStream& stream);
+  ResultList FCP_XMLSession(TextStream& stream);
+  ResultList FinalCutProSession(TextStream& stream);
+  ResultList LiveSession(TextStream& stream);
+  ResultList LogicPro8Session(const FileItem& item);
+  ResultList MediaSweep(const std::string& path);
+  ResultList PPCS6_XMLSession(const std::string& folder, TextStream& stream);
+  ResultList ProToolsSession(const FileItem& item);
+  ResultList SoundTrackProSession(TextStream& stream);
+
+  void DoEvents(int milliseconds);
+  void Print(const std::string& text);          // one line feed after the text
+  [[noreturn]] void Quit(int status);           // throws RunEnded
+
+ private:
+  std::string URLToPath(const std::string& url);
+
+  std::ostream& out_;
+  FileTypes& types_;
+};
+
+}  // namespace mediasweep

@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace mediasweep {
+
+// Runs one command line through /bin/sh. Mode 0 waits for the command in Execute; modes 1 and 2
+// start it in the background, and its output is collected while the events pause runs.
+class Shell {
+ public:
+  Shell();
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  void SetMode(int mode);
+  void Execute(const std::string& commandLine);
+  bool IsRunning();
+  int ExitCode() const;          // of the last command of a pipe
+  const std::string& Result() const;  // the whole output read so far
+
+  // Quotes a text as one word that the shell takes literally.
+  static std::string Quote(const std::string& text);
+
+  struct Impl;
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Lets pending events run for up to the given time: reads the output of the background commands
+// that are running and returns when one ends or the time is up; returns at once when none runs.
+void DoEvents(int milliseconds);
+
+}  // namespace mediasweep

@@ -1,0 +1,16 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace mediasweep {
+
+// A file opened for reading as bytes; no conversion of encoding or line endings.
+class TextStream {
+ public:
+  virtual ~TextStream() = default;
+  virtual void Rewind() = 0;               // read position to the first byte
+  virtual std::string ReadAll() = 0;       // from the position to the end; raises Failure on a read error
+  virtual void Close() = 0;
+};
+
+}  // namespace mediasweep
