@@ -1,0 +1,78 @@
+#include "App.h"
+
+#include "platform/Failure.h"
+#include "platform/Shell.h"
+
+namespace mediasweep {
+
+namespace {
+App* current = nullptr;
+}
+
+App::App(std::ostream& out, FileTypes& types, int stageCode)
+    : StageCode(stageCode), out_(out), types_(types) {
+  Version.longVersion = "4.1.0, Copyright the mediasweep authors";
+  Version.packageInfo =
+      "Parse the content of Ruruzeru Viz session files. Copyright the mediasweep authors";
+  current = this;
+}
+
+App& App::Current() {
+  if (current == nullptr) throw NilObjectFailure("no application object");
+  return *current;
+}
+
+int64_t App::Event_Run(const std::vector<std::string>& arguments) {
+  std::string path;
+  if (arguments.size() < 2) {
+    Print("Invalid arguments.");
+    Quit(1);
+  }
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "-c") {
+      ExcludeCaches = true;
+    } else if (argument == "-r") {
+      ExcludeRenders = true;
+    } else if (argument == "-a") {
+      IncludeReferencedFiles = true;
+    } else {
+      // The dispatcher resolves the path shell-style, where a backslash escapes the next character.
+      path.clear();
+      for (char c : argument) {
+        path += c;
+        if (c == '\\') path += '\\';
+      }
+    }
+  }
+
+  ResultList result = MediaSweep(path);
+  if (result.empty() || result.front() == "Err") {
+    Print("Error processing \"" + path + "\".");
+    Quit(1);
+  }
+  std::string text;
+  for (size_t i = 0; i < result.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += result[i];
+  }
+  Print(text);
+  Quit(0);
+}
+
+bool App::Event_UnhandledException(const std::exception& failure) {
+  Print("Something foul has occurred");
+  Print(failure.what());
+  Quit(1);
+}
+
+void App::DoEvents(int milliseconds) { mediasweep::DoEvents(milliseconds); }
+
+void App::Print(const std::string& text) { out_ << text << '\n'; }
+
+void App::Quit(int status) {
+  out_.flush();
+  throw RunEnded{status};
+}
+
+}  // namespace mediasweep

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "App.h"
+#include "MemoryTextStream.h"
+#include "TestSupport.h"
+
+namespace mediasweep {
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+// A path record: the marker, the length byte, the path.
+std::string Record(const std::string& path) {
+  return Bytes({0x00, 0x12, 0x00, static_cast<int>(path.size())}) + path;
+}
+
+struct ScanCase {
+  const char* name;
+  std::string bytes;
+  ResultList expected;
+};
+
+class FinalCutProSessionTest : public ::testing::Test {
+ protected:
+  ResultList Scan(const std::string& bytes) {
+    MemoryTextStream stream(bytes);
+    return app.FinalCutProSession(stream);
+  }
+  std::ostringstream out;
+  test::FakeFileTypes types;
+  App app{out, types, 3};
+};
+
+TEST_F(FinalCutProSessionTest, PathRecords) {
+  const std::string nul(1, '\0');
+  const ScanCase cases[] = {
+      {"one record", Record("/Disk/a.mov"), {"/Volumes/Disk/a.mov"}},
+      {"empty path", Bytes({0, 0x12, 0, 0, '/'}), {"/Volumes"}},
+      {"rejected hit then a record inside it",
+       Bytes({0, 0x12, 0, 0, 0x12, 0, 5}) + "/abcd",
+       {"/Volumes/abcd"}},
+      {"search resumes right after a rejected marker",
+       Record("/Disk/ab.mov") + Bytes({0, 0x12, 0, 1, 'x'}) + Record("/cd"),
+       {"/Volumes/Disk/ab.mov", "/Volumes/cd"}},
+      {"NUL bytes removed", Bytes({0, 0x12, 0, 6}) + "/Di" + nul + "sk", {"/Volumes/Disk"}},
+      {"length beyond the end", Bytes({0, 0x12, 0, 0xFF}) + "/a", {"/Volumes/a"}},
+      {"marker with no room for a path", "xx" + Bytes({0, 0x12, 0, 0x2F}), {}},
+      {"marker starting on the last path byte",
+       Bytes({0, 0x12, 0, 4, 0x2F, 0x61, 0x62, 0, 0x12, 0, 3, 0x2F, 0x63, 0x64}),
+       {"/Volumes/ab", "/Volumes/cd"}},
+      {"marker inside an accepted path is skipped",
+       Record(std::string("/p") + Bytes({0, 0x12, 0, 2}) + "/q"),
+       {std::string("/Volumes/p") + Bytes({0x12, 2}) + "/q"}},
+      {"sorted and repeats removed", Record("/b") + Record("/a") + Record("/b"),
+       {"/Volumes/a", "/Volumes/b"}},
+      {"byte order, letter case kept apart", Record("/b") + Record("/B") + Record("/\xC3\xA9") + Record("/a"),
+       {"/Volumes/B", "/Volumes/a", "/Volumes/b", "/Volumes/\xC3\xA9"}},
+      {"no colon conversion and no separator added", Record("/Disk:x//y"), {"/Volumes/Disk:x//y"}},
+      {"no marker", "plain text without records", {}},
+      {"empty text", "", {}},
+  };
+  for (const ScanCase& c : cases) EXPECT_EQ(Scan(c.bytes), c.expected) << c.name;
+}
+
+TEST_F(FinalCutProSessionTest, ExcludeRendersDropsEveryRenderEntryBeforeRepeatsGo) {
+  const std::string bytes = Record("/B/c.mv") + Record("/A/Render Files/r1.mov") +
+                            Record("/A/Render Files/r1.mov") + Record("/B/c.mv");
+  EXPECT_EQ(Scan(bytes), (ResultList{"/Volumes/A/Render Files/r1.mov", "/Volumes/B/c.mv"}));
+  app.ExcludeRenders = true;
+  EXPECT_EQ(Scan(bytes), (ResultList{"/Volumes/B/c.mv"}));
+  // The test is exact: other spellings stay.
+  EXPECT_EQ(Scan(Record("/A/render files/r.mov")), (ResultList{"/Volumes/A/render files/r.mov"}));
+}
+
+TEST_F(FinalCutProSessionTest, ReadsFromTheFirstByteWhereverTheStreamStands) {
+  MemoryTextStream stream(Record("/x"));
+  stream.ReadAll();
+  EXPECT_EQ(app.FinalCutProSession(stream), (ResultList{"/Volumes/x"}));
+}
+
+TEST_F(FinalCutProSessionTest, ManyRecordsScanInLinearTime) {
+  // Large enough that a quadratic scan would take far longer than the test's run.
+  std::string bytes;
+  const int records = 200000;
+  for (int i = 0; i < records; ++i) {
+    bytes += Record("/Media/clip" + std::to_string(i % 50000) + ".mov");
+    bytes += std::string(40, 'z');
+  }
+  ResultList list = Scan(bytes);
+  ASSERT_EQ(list.size(), 50000u);
+  EXPECT_EQ(list.front(), "/Volumes/Media/clip0.mov");
+  EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+}
+
+}  // namespace
+}  // namespace mediasweep

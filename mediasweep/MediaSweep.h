@@ -1,0 +1,42 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mediasweep {
+
+enum class SessionReader {
+  SoundTrackPro,
+  PremierePro,
+  FCPXBundle,
+  FinalCutPro7,
+  FCPXMLExport,
+  FCPXMLSession,
+  FCPXProject,
+  ProTools,
+  LogicPro8,
+  Live,
+};
+
+enum class ApplicationTest { None, Equals, Contains };
+
+struct DispatchRule {
+  std::string_view kind;
+  ApplicationTest applicationTest;
+  std::string_view application;
+  std::optional<std::string_view> extension;  // none: only kind and application select the rule
+  SessionReader reader;
+};
+
+// In the order they are tried; the first that holds wins.
+extern const std::array<DispatchRule, 10> DispatchRules;
+
+// The application is asked for only when a rule with an application test has the file's kind.
+// An application that is not named fails every application test.
+const DispatchRule* SelectRule(const std::string& kind,
+                               const std::function<std::optional<std::string>()>& application,
+                               const std::string& extension);
+
+}  // namespace mediasweep

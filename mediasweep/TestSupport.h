@@ -1,0 +1,175 @@
+#pragma once
+// Helpers shared by the tests: a temporary folder, a stand-in for the desktop's file types, an
+// in-process run of the application object and a run of the real program.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "App.h"
+#include "platform/FileTypes.h"
+
+extern char** environ;
+
+namespace mediasweep::test {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mstest.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // Writes bytes to a file below the folder, making its folders; gives the file's absolute path.
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::filesystem::path file = std::filesystem::path(path_) / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file.string();
+  }
+
+  std::string MakeFolder(const std::string& name) const {
+    std::filesystem::path folder = std::filesystem::path(path_) / name;
+    std::filesystem::create_directories(folder);
+    return folder.string();
+  }
+
+ private:
+  std::string path_;
+};
+
+// Kinds and applications by absolute path, with defaults for every other file.
+class FakeFileTypes : public FileTypes {
+ public:
+  std::string defaultKind = "Document";
+  std::optional<std::string> defaultApplication;
+  std::map<std::string, std::string> kinds;
+  std::map<std::string, std::optional<std::string>> applications;
+  int applicationQueries = 0;
+
+  std::string Kind(const FileItem& file) override {
+    auto it = kinds.find(file.PosixPath());
+    return it == kinds.end() ? defaultKind : it->second;
+  }
+  std::optional<std::string> ApplicationName(const FileItem& file) override {
+    ++applicationQueries;
+    auto it = applications.find(file.PosixPath());
+    return it == applications.end() ? defaultApplication : it->second;
+  }
+};
+
+struct AppRun {
+  std::string out;
+  int status = -1;
+};
+
+// Runs Event_Run in-process the way the program's entry does, failures included.
+inline AppRun RunApp(App& app, std::ostringstream& out, const std::vector<std::string>& arguments) {
+  AppRun run;
+  try {
+    app.Event_Run(arguments);
+  } catch (const RunEnded& ended) {
+    run.status = ended.status;
+  } catch (const std::exception& failure) {
+    try {
+      app.Event_UnhandledException(failure);
+    } catch (const RunEnded& ended) {
+      run.status = ended.status;
+    }
+  }
+  run.out = out.str();
+  return run;
+}
+
+struct ProgramRun {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal
+};
+
+// Runs a program with the given arguments (argv[0] included), extra environment assignments and
+// working folder, and collects both output streams while it runs.
+inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment = {},
+                             const std::string& workingFolder = "") {
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+  for (const std::string& assignment : environment) {
+    std::string name = assignment.substr(0, assignment.find('='));
+    std::erase_if(envStrings, [&](const std::string& s) { return s.rfind(name + "=", 0) == 0; });
+    envStrings.push_back(assignment);
+  }
+  std::vector<char*> argv, envp;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (std::string& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+
+  ProgramRun run;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&run.out, &run.err};
+  int open = 2;
+  char buffer[65536];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return run;
+}
+
+}  // namespace mediasweep::test

@@ -1,0 +1,38 @@
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "App.h"
+#include "platform/Failure.h"
+#include "platform/SystemFileTypes.h"
+
+int main(int argc, char** argv) {
+  using namespace mediasweep;
+  std::vector<std::string> arguments(argv, argv + argc);
+  int status = 1;
+  auto types = MakeSystemFileTypes();
+  App app(std::cout, *types, 2);
+
+  auto unhandled = [&](const std::exception& failure) {
+    try {
+      app.Event_UnhandledException(failure);
+      status = 1;
+    } catch (const RunEnded& ended) {
+      status = ended.status;
+    }
+  };
+
+  try {
+    app.Event_Run(arguments);
+    status = 0;
+  } catch (const RunEnded& ended) {
+    status = ended.status;
+  } catch (const std::exception& failure) {
+    unhandled(failure);
+  } catch (...) {
+    unhandled(Failure("an unknown failure"));
+  }
+  std::cout.flush();
+  return status;
+}
