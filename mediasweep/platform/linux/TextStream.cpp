@@ -1,0 +1,79 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Failure.h"
+#include "platform/linux/FileTextStream.h"
+
+namespace mediasweep {
+
+namespace {
+
+std::string Reason(const std::string& what, const std::string& path, int error) {
+  return what + " " + path + ": " + std::strerror(error);
+}
+
+class FileTextStream : public TextStream {
+ public:
+  FileTextStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~FileTextStream() override { Close(); }
+  FileTextStream(const FileTextStream&) = delete;
+  FileTextStream& operator=(const FileTextStream&) = delete;
+
+  void Rewind() override {
+    RequireOpen();
+    if (lseek(fd_, 0, SEEK_SET) < 0) throw Failure(Reason("cannot rewind", path_, errno));
+  }
+
+  std::string ReadAll() override {
+    RequireOpen();
+    std::string bytes;
+    struct stat st {};
+    if (fstat(fd_, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0) {
+        return bytes;
+      } else if (errno != EINTR) {
+        throw Failure(Reason("cannot read", path_, errno));
+      }
+    }
+  }
+
+  void Close() override {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  void RequireOpen() const {
+    if (fd_ < 0) throw Failure("the stream on " + path_ + " is closed");
+  }
+
+  int fd_;
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextStream> OpenFileTextStream(const std::string& path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw Failure(Reason("cannot open", path, errno));
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    throw Failure(Reason("cannot open", path, EISDIR));
+  }
+  return std::make_unique<FileTextStream>(fd, path);
+}
+
+}  // namespace mediasweep
