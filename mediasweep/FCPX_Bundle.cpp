@@ -1,10 +1,73 @@
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "App.h"
-#include "platform/Failure.h"
+#include "platform/FileItem.h"
+#include "platform/Shell.h"
 
 namespace mediasweep {
 
-ResultList App::FCPX_Bundle(const std::string&) {
-  throw Failure("this kind of project cannot be read yet");
+namespace {
+
+constexpr const char* kOriginalMedia = "Original Media";
+
+// Lines of a command's output: every CR LF, lone CR and lone LF ends a line; one empty last
+// piece is dropped, further empty pieces stay.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+}  // namespace
+
+ResultList App::FCPX_Bundle(const std::string& libraryPath) {
+  ResultList result;
+  std::set<std::string> seen;
+
+  const std::optional<FileItem> library = FileItem::FromPosixPath(libraryPath);
+  if (IncludeReferencedFiles && library) {
+    // The library goes to the shell as one literal word, and absolute, so find never takes it
+    // for an option. find does not follow links, so link loops cannot trap it.
+    Shell shell;
+    shell.Execute("find " + Shell::Quote(library->PosixPath()) + " -name '" + kOriginalMedia +
+                  "' 2>/dev/null | grep '" + kOriginalMedia + "$'");
+    do {
+      DoEvents(10);
+    } while (shell.IsRunning());
+
+    const std::vector<std::string> lines = SplitLines(shell.Result());
+    for (const std::string& line : lines) {
+      if (line.find(kOriginalMedia) == std::string::npos || !line.starts_with('/')) continue;
+      const std::optional<FileItem> folder = FileItem::FromPosixPath(line);
+      if (!folder || folder->Count() < 2) continue;
+      for (int i = 1; i <= folder->Count(); ++i) {
+        const std::optional<FileItem> entry = folder->TrueItem(i);
+        if (!entry || !entry->IsLink()) continue;
+        // A link whose target is missing gives the path it holds, so offline media is listed
+        // too, and the run goes on.
+        const std::optional<FileItem> target = folder->Item(i);
+        const std::string targetPath = target ? target->PosixPath() : entry->PosixPath();
+        if (targetPath == entry->PosixPath()) continue;
+        if (seen.insert(targetPath).second) result.push_back(targetPath);
+        DoEvents(10);
+      }
+    }
+  }
+
+  if (result.empty()) result.push_back(libraryPath);
+  return result;
 }
 
 }  // namespace mediasweep
