@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "App.h"
+#include "TestSupport.h"
+#include "platform/Failure.h"
+
+namespace mediasweep {
+namespace {
+
+const std::string kRecordA("\0\x12\0\x02/a", 6);
+
+class AppTest : public ::testing::Test {
+ protected:
+  test::AppRun Run(const std::vector<std::string>& arguments) {
+    return test::RunApp(app, out, arguments);
+  }
+  test::TempDir dir;
+  std::ostringstream out;
+  test::FakeFileTypes types;
+  App app{out, types, 3};
+};
+
+TEST_F(AppTest, StartsWithItsVersionDataAndOptionsOff) {
+  std::ostringstream other;
+  App fresh(other, types);
+  EXPECT_EQ(fresh.StageCode, 2);
+  EXPECT_EQ(fresh.Version.major, 4);
+  EXPECT_EQ(fresh.Version.minor, 1);
+  EXPECT_EQ(fresh.Version.patch, 0);
+  EXPECT_EQ(fresh.Version.nonRelease, 73);
+  EXPECT_EQ(fresh.Version.shortVersion, "4.1.0");
+  EXPECT_TRUE(fresh.Version.packageInfo.starts_with(
+      "Parse the content of Ruruzeru Viz session files."));
+  EXPECT_FALSE(fresh.ExcludeCaches || fresh.ExcludeRenders || fresh.IncludeReferencedFiles);
+  EXPECT_EQ(&App::Current(), &fresh);
+}
+
+TEST_F(AppTest, OptionsSetTheirFlagsAnywhereAndTheLastOtherWordIsThePath) {
+  const std::string file = dir.Write("p.fcp", kRecordA);
+  test::AppRun run = Run({"mediasweep", "-a", file, "-c", "-c"});
+  EXPECT_EQ(run.out, "/Volumes/a\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(app.ExcludeCaches);
+  EXPECT_TRUE(app.IncludeReferencedFiles);
+  EXPECT_FALSE(app.ExcludeRenders);
+}
+
+TEST_F(AppTest, FinalStageShowsNoDiagnosticLines) {
+  const std::string file = dir.Write("p.fcp", kRecordA);
+  types.defaultApplication = "Final Cut Pro";
+  EXPECT_EQ(Run({"mediasweep", file}).out, "/Volumes/a\n");
+}
+
+TEST_F(AppTest, AFailureEndsInTheUnhandledExceptionHandler) {
+  test::AppRun run;
+  try {
+    throw Failure("disk on fire");
+  } catch (const std::exception& failure) {
+    try {
+      app.Event_UnhandledException(failure);
+    } catch (const RunEnded& ended) {
+      run.status = ended.status;
+    }
+  }
+  EXPECT_EQ(out.str(), "Something foul has occurred\ndisk on fire\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace
+}  // namespace mediasweep

@@ -1,0 +1,229 @@
+// Runs the real program with files made here and checks its output, its error output and its status.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TestSupport.h"
+
+namespace mediasweep {
+namespace {
+
+using test::ProgramRun;
+
+std::string Record(const std::string& path) {
+  return std::string("\0\x12\0", 3) + static_cast<char>(path.size()) + path;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string xdg = dir.MakeFolder(".xdg");
+    // Nothing registered: no application names any file, so the extension decides.
+    environment = {"XDG_DATA_HOME=" + xdg, "XDG_DATA_DIRS=" + xdg, "XDG_CONFIG_HOME=" + xdg,
+                   "XDG_CONFIG_DIRS=" + xdg, "HOME=" + xdg,
+                   // The desktop libraries keep caches for the life of the process.
+                   "LSAN_OPTIONS=print_suppressions=0:suppressions=" +
+                       dir.Write(".lsan", "leak:libgio-2.0.so\nleak:libglib-2.0.so\n"
+                                          "leak:libgobject-2.0.so\n")};
+    work = dir.MakeFolder("work");
+  }
+
+  ProgramRun Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), MEDIASWEEP_BIN);
+    ProgramRun run = test::RunProgram(arguments, environment, work);
+    EXPECT_EQ(run.err, "") << "standard error must stay empty";
+    return run;
+  }
+
+  // The two diagnostic lines: no application, then the kind, which the desktop decides.
+  static std::string Listing(const ProgramRun& run) {
+    size_t first = run.out.find('\n');
+    size_t second = run.out.find('\n', first + 1);
+    EXPECT_EQ(first, 0u) << "first diagnostic line should be empty: " << run.out;
+    return second == std::string::npos ? "" : run.out.substr(second + 1);
+  }
+
+  test::TempDir dir;
+  std::string work;
+  std::vector<std::string> environment;
+};
+
+TEST_F(CliTest, NoArgumentIsInvalid) {
+  ProgramRun run = Run({});
+  EXPECT_EQ(run.out, "Invalid arguments.\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(CliTest, ListsAFinalCutPro7Project) {
+  const std::string file =
+      dir.Write("work/show.fcp", "head" + Record("/Media/b.mov") + "gap" + Record("/Media/a.mov") +
+                                     Record("/Media/Render Files/r.mov") + Record("/Media/a.mov"));
+  ProgramRun run = Run({file});
+  EXPECT_EQ(Listing(run),
+            "/Volumes/Media/Render Files/r.mov\n/Volumes/Media/a.mov\n/Volumes/Media/b.mov\n");
+  EXPECT_EQ(run.status, 0);
+
+  for (const auto& arguments : {std::vector<std::string>{"-r", file},
+                                std::vector<std::string>{file, "-r"},
+                                std::vector<std::string>{"-c", "-r", "-a", file, "-r"}}) {
+    run = Run(arguments);
+    EXPECT_EQ(Listing(run), "/Volumes/Media/a.mov\n/Volumes/Media/b.mov\n");
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+TEST_F(CliTest, OnlyTheLastPathCounts) {
+  dir.Write("work/show.fcp", Record("/a"));
+  ProgramRun run = Run({"missing.fcp", "show.fcp"});
+  EXPECT_EQ(Listing(run), "/Volumes/a\n");
+  EXPECT_EQ(run.out.find("missing"), std::string::npos);
+  EXPECT_EQ(run.status, 0);
+
+  run = Run({"show.fcp", "missing.fcp"});
+  EXPECT_EQ(run.out,
+            "mediasweep: file not found - missing.fcp\nError processing \"missing.fcp\".\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(CliTest, FilesThatCannotBeReadAreNotFound) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shown;
+  };
+  std::filesystem::create_symlink(dir.Path() + "/nowhere.fcp", work + "/dangling.fcp");
+  const Case cases[] = {
+      {{"-x"}, "-x"},                    // an unknown option is a path
+      {{"-r"}, ""},                      // options only: the empty path
+      {{"-c", "-a"}, ""},
+      {{"dangling.fcp"}, "dangling.fcp"},
+      {{"a\\b.fcp"}, "a\\\\b.fcp"},      // backslashes are shown doubled
+      {{"/no/such/dir/x.fcp"}, "/no/such/dir/x.fcp"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = Run(c.arguments);
+    EXPECT_EQ(run.out, "mediasweep: file not found - " + c.shown + "\nError processing \"" +
+                           c.shown + "\".\n")
+        << c.shown;
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST_F(CliTest, AFileWithoutReadPermissionIsNotFound) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string file = dir.Write("work/locked.fcp", Record("/a"));
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  ProgramRun run = Run({file});
+  EXPECT_EQ(run.out, "mediasweep: file not found - " + file + "\nError processing \"" + file +
+                         "\".\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(CliTest, AwkwardNamesAreTakenLiterally) {
+  const std::vector<std::string> names = {
+      "my show.fcp", "it's \"quoted\".fcp", "$HOME $(touch pwned).fcp", "line\nfeed.fcp",
+      "-leading.fcp", "back\\slash.fcp", "*.fcp"};
+  for (const std::string& name : names) {
+    dir.Write("work/" + name, Record("/" + name));
+    ProgramRun run = Run({name});
+    EXPECT_EQ(Listing(run), "/Volumes/" + name + "\n") << name;
+    EXPECT_EQ(run.status, 0) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(work + "/pwned"));
+}
+
+TEST_F(CliTest, ProjectsWithoutRecordsAreErrors) {
+  dir.Write("work/empty.fcp", "");
+  dir.Write("work/text.fcp", "just a text file\n");
+  for (const std::string name : {"empty.fcp", "text.fcp"}) {
+    ProgramRun run = Run({name});
+    EXPECT_EQ(Listing(run), "Error processing \"" + name + "\".\n");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST_F(CliTest, AFolderEndsInTheFailureHandler) {
+  dir.MakeFolder("work/folder.fcp");
+  ProgramRun run = Run({"folder.fcp"});
+  EXPECT_NE(Listing(run).find("Something foul has occurred\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(CliTest, AnUnknownFileIsReported) {
+  dir.Write("work/notes.txt", "hello");
+  dir.Write("work/noext", Record("/a"));
+  for (const std::string name : {"notes.txt", "noext"}) {
+    ProgramRun run = Run({name});
+    EXPECT_EQ(Listing(run), "mediasweep: unknown session filetype - " + name +
+                                "\nError processing \"" + name + "\".\n");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST_F(CliTest, FinalCutProXProjectsAreReadThroughStrings) {
+  const std::string nul(1, '\0');
+  dir.Write("work/p.fcpproject",
+            "bplist" + nul + "file:///Volumes/My%20Disk/b.mov?rfile:1" + nul + nul +
+                "unrelated text" + nul + "not a url rfile:" + nul + "file:///a.mov?rfile:" + nul);
+  ProgramRun run = Run({"p.fcpproject"});
+  EXPECT_EQ(Listing(run), "/Volumes/My Disk/b.mov\n\n/a.mov\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(CliTest, AFinalCutProXProjectWithoutReferencesGivesOneEmptyLine) {
+  dir.Write("work/p.fcpproject", "nothing to see here");
+  ProgramRun run = Run({"p.fcpproject"});
+  EXPECT_EQ(Listing(run), "\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(CliTest, OnlyAFirstErrEntryIsAFailure) {
+  const std::string nul(1, '\0');
+  dir.Write("work/first.fcpproject", "Err?rfile:" + nul);
+  dir.Write("work/later.fcpproject", "file:///a.mov?rfile:" + nul + "Err?rfile:" + nul);
+  ProgramRun run = Run({"first.fcpproject"});
+  EXPECT_EQ(Listing(run), "Error processing \"first.fcpproject\".\n");
+  EXPECT_EQ(run.status, 1);
+  run = Run({"later.fcpproject"});
+  EXPECT_EQ(Listing(run), "/a.mov\nErr\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(CliTest, TheStringsCommandTakesAnyNameLiterally) {
+  const std::string nul(1, '\0');
+  for (const std::string name : {"-n 1 $(touch pwned) `touch pwned`.fcpproject",
+                                 "a'b\"c;d|e&f\ng.fcpproject"}) {
+    dir.Write("work/" + name, "file:///x.mov?rfile:" + nul);
+    ProgramRun run = Run({name});
+    EXPECT_EQ(Listing(run), "/x.mov\n") << name;
+    EXPECT_EQ(run.status, 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(work + "/pwned"));
+}
+
+TEST_F(CliTest, SeveralMegabytesOfCommandOutputDoNotStall) {
+  std::string bytes;
+  const int lines = 100000;
+  for (int i = 0; i < lines; ++i)
+    bytes += "file:///Volumes/Media/clip" + std::to_string(i) + ".mov?rfile:" + std::string(1, '\0');
+  dir.Write("work/big.fcpproject", bytes);
+  ProgramRun run = Run({"big.fcpproject"});
+  EXPECT_EQ(run.status, 0);
+  std::string listing = Listing(run);
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), lines);
+  EXPECT_TRUE(listing.ends_with("/Volumes/Media/clip99999.mov\n"));
+}
+
+TEST_F(CliTest, LogicAndProToolsGiveTheEnclosingFolder) {
+  dir.Write("work/Songs/Demo.logic", "");
+  dir.Write("work/My Sessions/Take.ptf", "");
+  ProgramRun run = Run({"Songs/Demo.logic"});
+  EXPECT_EQ(Listing(run), work + "/Songs\n");
+  EXPECT_EQ(run.status, 0);
+  run = Run({"My Sessions/Take.ptf"});
+  EXPECT_EQ(Listing(run), "'" + work + "/My Sessions'\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+}  // namespace
+}  // namespace mediasweep
