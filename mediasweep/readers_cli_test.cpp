@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/linux/XdgTestFolder.h"
 
 namespace mediasweep {
 namespace {
@@ -188,6 +189,53 @@ TEST_F(LibraryCli, ALibraryNameIsNeverShellSyntax) {
             a + "\n" + library + "/Event/Original Media/../../../offline/gone.mov\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(fs::exists(work + "/pwned"));
+}
+
+// Soundtrack Pro documents are known by kind and application only, so the desktop must name both.
+class SoundTrackProCli : public ReadersCli {
+ protected:
+  ProgramRun RunWith(const std::string& applicationName, const std::string& document) {
+    test::XdgTestFolder xdg(
+        {{"application/x-multitrack-document", "Multitrack Document", {"*.stmp"}, ""}},
+        {{"soundtrackpro", applicationName, {"application/x-multitrack-document"}}});
+    std::vector<std::string> saved = environment;
+    for (const auto& [name, value] : xdg.Environment()) environment.push_back(name + "=" + value);
+    ProgramRun run = Run({document});
+    environment = saved;
+    return run;
+  }
+};
+
+std::string Url(const std::string& url) { return static_cast<char>(url.size()) + url; }
+
+TEST_F(SoundTrackProCli, ListsTheFilesOfAMultitrackDocument) {
+  dir.Write("work/mix.stmp", "file://" + Url("file:///Volumes/X/a%20b.aif") + "\x02\x11" +
+                                 Url("file://localhost/Volumes/X/c.aif") +
+                                 Url("file:///Volumes/X/a%20b.aif") + Url("file:///Volumes/a"));
+  ProgramRun run = RunWith("Soundtrack Pro", "mix.stmp");
+  EXPECT_EQ(run.out, "Soundtrack Pro\nMultitrack Document\n"
+                     "/Volumes/X/a b.aif\n/Volumes/X/c.aif\n/Volumes/X/a b.aif\n");
+  EXPECT_EQ(run.status, 0);
+
+  // Both kind and application must match: no extension selects this reader.
+  run = RunWith("Soundtrack Pro 2", "mix.stmp");
+  EXPECT_EQ(run.out, "Soundtrack Pro 2\nMultitrack Document\n"
+                     "mediasweep: unknown session filetype - mix.stmp\n"
+                     "Error processing \"mix.stmp\".\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(SoundTrackProCli, AUrlThatDoesNotResolveEndsTheList) {
+  const std::string bad = Url("file:///Volumes/X/no space allowed.aif");
+  dir.Write("work/later.stmp", Url("file:///Volumes/X/a.aif") + bad + Url("file:///Volumes/X/b.aif"));
+  ProgramRun run = RunWith("Soundtrack Pro", "later.stmp");
+  EXPECT_EQ(run.out, "Soundtrack Pro\nMultitrack Document\n/Volumes/X/a.aif\nErr\n");
+  EXPECT_EQ(run.status, 0);
+
+  dir.Write("work/first.stmp", bad + Url("file:///Volumes/X/b.aif"));
+  run = RunWith("Soundtrack Pro", "first.stmp");
+  EXPECT_EQ(run.out, "Soundtrack Pro\nMultitrack Document\nError processing \"first.stmp\".\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 }  // namespace
