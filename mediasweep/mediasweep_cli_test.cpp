@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "platform/linux/XdgTestFolder.h"
 
 namespace mediasweep {
 namespace {
@@ -152,7 +153,8 @@ TEST_F(CliTest, AFolderEndsInTheFailureHandler) {
 TEST_F(CliTest, AnUnknownFileIsReported) {
   dir.Write("work/notes.txt", "hello");
   dir.Write("work/noext", Record("/a"));
-  for (const std::string name : {"notes.txt", "noext"}) {
+  dir.Write("work/upper.FCP", Record("/a"));
+  for (const std::string name : {"notes.txt", "noext", "upper.FCP"}) {
     ProgramRun run = Run({name});
     EXPECT_EQ(Listing(run), "mediasweep: unknown session filetype - " + name +
                                 "\nError processing \"" + name + "\".\n");
@@ -222,6 +224,67 @@ TEST_F(CliTest, LogicAndProToolsGiveTheEnclosingFolder) {
   EXPECT_EQ(run.status, 0);
   run = Run({"My Sessions/Take.ptf"});
   EXPECT_EQ(Listing(run), "'" + work + "/My Sessions'\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+// Kinds and applications registered in a private desktop folder, recognised by content.
+class CliKindTest : public CliTest {
+ protected:
+  void Register(const std::vector<test::XdgFileType>& types,
+                const std::vector<test::XdgApplication>& applications) {
+    xdg = std::make_unique<test::XdgTestFolder>(types, applications);
+    std::erase_if(environment, [](const std::string& e) { return !e.starts_with("LSAN_OPTIONS="); });
+    for (const auto& [name, value] : xdg->Environment()) environment.push_back(name + "=" + value);
+  }
+  std::unique_ptr<test::XdgTestFolder> xdg;
+};
+
+TEST_F(CliKindTest, KindAndApplicationSelectAReaderWhateverTheName) {
+  Register({{"application/x-test-fcp7", "Final Cut Pro Project File", {}, "FCP7PROJ"},
+            {"application/x-test-logic", "Logic Pro 8 Project", {}, "LOGIC8"},
+            {"application/x-test-fcpx", "Final Cut Pro Project", {}, "FCPXPROJ"}},
+           {{"fcp7", "Final Cut Pro", {"application/x-test-fcp7"}},
+            {"logic", "Logic Pro 9.1", {"application/x-test-logic"}},
+            {"fcpx", "Final Cut Pro X", {"application/x-test-fcpx"}}});
+  dir.Write("work/show.data", "FCP7PROJ" + Record("/b") + Record("/a"));
+  dir.Write("work/Songs/song.data", "LOGIC8");
+  dir.Write("work/clip.data", "FCPXPROJ" + std::string(1, '\0') + "file:///c.mov?rfile:");
+
+  ProgramRun run = Run({"show.data"});
+  EXPECT_EQ(run.out, "Final Cut Pro\nFinal Cut Pro Project File\n/Volumes/a\n/Volumes/b\n");
+  EXPECT_EQ(run.status, 0);
+  run = Run({"Songs/song.data"});
+  EXPECT_EQ(run.out, "Logic Pro 9.1\nLogic Pro 8 Project\n" + work + "/Songs\n");
+  EXPECT_EQ(run.status, 0);
+  run = Run({"clip.data"});
+  EXPECT_EQ(run.out, "Final Cut Pro X\nFinal Cut Pro Project\n/c.mov\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(CliKindTest, AnApplicationThatIsNotExactlyNamedDoesNotSelect) {
+  Register({{"application/x-test-fcp7", "Final Cut Pro Project File", {}, "FCP7PROJ"},
+            {"application/x-test-stmp", "Multitrack Document", {}, "STMP"}},
+           {{"fcp7", "Final Cut Pro 7", {"application/x-test-fcp7"}},
+            {"stp", "Soundtrack Pro 3", {"application/x-test-stmp"}}});
+  dir.Write("work/show.data", "FCP7PROJ" + Record("/a"));
+  dir.Write("work/mix.stmp", "STMP");
+  ProgramRun run = Run({"show.data"});
+  EXPECT_EQ(run.out, "Final Cut Pro 7\nFinal Cut Pro Project File\n"
+                     "mediasweep: unknown session filetype - show.data\n"
+                     "Error processing \"show.data\".\n");
+  EXPECT_EQ(run.status, 1);
+  run = Run({"mix.stmp"});
+  EXPECT_EQ(run.out, "Soundtrack Pro 3\nMultitrack Document\n"
+                     "mediasweep: unknown session filetype - mix.stmp\n"
+                     "Error processing \"mix.stmp\".\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(CliKindTest, AKindWithoutApplicationLeavesTheDecisionToTheExtension) {
+  Register({{"application/x-test-fcp7", "Final Cut Pro Project File", {"*.fcp"}, ""}}, {});
+  dir.Write("work/show.fcp", Record("/a"));
+  ProgramRun run = Run({"show.fcp"});
+  EXPECT_EQ(run.out, "\nFinal Cut Pro Project File\n/Volumes/a\n");
   EXPECT_EQ(run.status, 0);
 }
 
