@@ -1,0 +1,116 @@
+#include "EmulatedDriveLayer.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "platform/linux/LinuxDriveLayer.h"
+
+namespace reelpipe::emu {
+
+namespace {
+
+// Holds what the program set on it and hands each execution to the drive, as a host adapter
+// would: a step that is refused leaves the earlier setting in place.
+class EmulatedTask : public Task {
+ public:
+  explicit EmulatedTask(EmulatedDrive& drive) : drive_(drive) {}
+
+  int SetCommandDescriptorBlock(const uint8_t* cdb, int length) override {
+    if (cdb == nullptr || (length != 6 && length != 10 && length != 12)) return kResultBadArgument;
+    int result = drive_.BeginCommand(cdb, length);
+    if (result != 0) return result;
+    std::copy(cdb, cdb + length, cdb_.begin());
+    cdbLength_ = length;
+    return 0;
+  }
+
+  int SetScatterGatherEntries(uint8_t* buffer, uint32_t length, Direction direction) override {
+    const bool none = direction == Direction::None;
+    if ((none && (buffer != nullptr || length != 0)) || (!none && (buffer == nullptr || length == 0)))
+      return kResultBadArgument;
+    int result = drive_.StepResult(FailStep::Range);
+    if (result != 0) return result;
+    buffer_ = buffer;
+    length_ = length;
+    direction_ = direction;
+    return 0;
+  }
+
+  int SetTimeoutDuration(uint32_t milliseconds) override {
+    int result = drive_.StepResult(FailStep::Timeout);
+    if (result != 0) return result;
+    timeout_ = milliseconds;
+    return 0;
+  }
+
+  int ExecuteTaskSync(SenseData& sense, uint32_t& taskStatus, uint64_t& transferred) override {
+    if (cdbLength_ == 0) return kResultBadArgument;
+    int result = drive_.StepResult(FailStep::Execute);
+    if (result != 0) return result;
+    drive_.Execute(cdb_.data(), cdbLength_, buffer_, length_, direction_, timeout_, sense,
+                   taskStatus, transferred);
+    return 0;
+  }
+
+ private:
+  EmulatedDrive& drive_;
+  std::array<uint8_t, 16> cdb_{};
+  int cdbLength_ = 0;
+  uint8_t* buffer_ = nullptr;
+  uint32_t length_ = 0;
+  Direction direction_ = Direction::None;
+  uint32_t timeout_ = kInitialTimeoutMs;
+};
+
+class EmulatedDevice : public DeviceInterface {
+ public:
+  EmulatedDevice(EmulatedDrive& drive, bool busy) : drive_(drive), busy_(busy) {}
+  int ObtainExclusiveAccess() override { return busy_ ? kResultExclusiveAccess : 0; }
+  std::unique_ptr<Task> CreateSCSITask() override { return std::make_unique<EmulatedTask>(drive_); }
+
+ private:
+  EmulatedDrive& drive_;
+  bool busy_;
+};
+
+}  // namespace
+
+EmulatedDriveLayer::EmulatedDriveLayer(int count, const DriveConfig& config) {
+  for (int i = 0; i < count; ++i) {
+    DriveConfig copy = config;
+    if (copy.serial.empty()) {
+      char serial[16];
+      std::snprintf(serial, sizeof serial, "EMU%07d", i);
+      copy.serial = serial;
+    }
+    drives_.push_back(std::make_unique<EmulatedDrive>(std::move(copy)));
+  }
+}
+
+void EmulatedDriveLayer::AttachOnOpen(std::ostream* trace, std::unique_ptr<RecordStore> store) {
+  pendingTrace_ = trace;
+  pendingStore_ = std::move(store);
+}
+
+int EmulatedDriveLayer::MatchTapeDrives(std::vector<DriveIdentity>& drives) {
+  drives.clear();
+  for (const auto& drive : drives_) drives.push_back(drive->config().identity);
+  return 0;
+}
+
+int EmulatedDriveLayer::OpenDeviceInterface(int index, std::unique_ptr<DeviceInterface>& device) {
+  device.reset();
+  if (index < 0 || index >= driveCount()) return kResultNoDevice;
+  EmulatedDrive& chosen = drive(index);
+  if (pendingTrace_ != nullptr || pendingStore_ != nullptr) {
+    chosen.SetTrace(pendingTrace_);
+    chosen.SetRecordStore(std::move(pendingStore_));
+    pendingTrace_ = nullptr;
+  }
+  selected_ = index;
+  device = std::make_unique<EmulatedDevice>(chosen, busy_);
+  return 0;
+}
+
+}  // namespace reelpipe::emu

@@ -1,0 +1,41 @@
+#pragma once
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "emu/EmulatedDrive.h"
+#include "platform/DriveLayer.h"
+
+namespace reelpipe::emu {
+
+// A drive layer over emulated drives. Results match those of the Linux layer, so a run ends
+// with the same status as it would on real hardware.
+class EmulatedDriveLayer : public DriveLayer {
+ public:
+  // count drives, each with a copy of config; without a serial number of its own each drive
+  // gets one that ends in its index.
+  EmulatedDriveLayer(int count, const DriveConfig& config);
+
+  void SetBusy(bool busy) { busy_ = busy; }
+  // Handed to the first drive that is opened: a run works on one drive only.
+  void AttachOnOpen(std::ostream* trace, std::unique_ptr<RecordStore> store);
+
+  int ObtainMasterPort() override { return 0; }
+  void ReleaseMasterPort() override {}
+  int MatchTapeDrives(std::vector<DriveIdentity>& drives) override;
+  int OpenDeviceInterface(int index, std::unique_ptr<DeviceInterface>& device) override;
+
+  int driveCount() const { return static_cast<int>(drives_.size()); }
+  EmulatedDrive& drive(int index) { return *drives_[static_cast<size_t>(index)]; }
+  // The drive opened last, or -1.
+  int selected() const { return selected_; }
+
+ private:
+  std::vector<std::unique_ptr<EmulatedDrive>> drives_;
+  bool busy_ = false;
+  int selected_ = -1;
+  std::ostream* pendingTrace_ = nullptr;
+  std::unique_ptr<RecordStore> pendingStore_;
+};
+
+}  // namespace reelpipe::emu

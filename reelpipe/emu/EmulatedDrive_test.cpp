@@ -1,0 +1,579 @@
+#include "emu/EmulatedDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emu/EmulatedDriveLayer.h"
+#include "platform/linux/LinuxDriveLayer.h"
+
+namespace reelpipe::emu {
+namespace {
+
+struct Reply {
+  int result = 0;
+  uint32_t status = 0;
+  SenseData sense{};
+  uint64_t transferred = 0;
+
+  uint8_t key() const { return sense[2] & 0x0f; }
+  uint8_t flags() const { return sense[2] & 0xe0; }
+  uint32_t information() const {
+    return (uint32_t{sense[3]} << 24) | (uint32_t{sense[4]} << 16) | (uint32_t{sense[5]} << 8) |
+           sense[6];
+  }
+  // key, ASC, ASCQ of a CHECK CONDITION
+  std::tuple<int, int, int> check() const {
+    EXPECT_EQ(status, kCheckCondition);
+    return {key(), sense[12], sense[13]};
+  }
+};
+
+// Sends commands the way the program does: one task, block, range, time-out, execution.
+class DriveFixture : public ::testing::Test {
+ protected:
+  void Open(DriveConfig config = {}, int drives = 1) {
+    layer_ = std::make_unique<EmulatedDriveLayer>(drives, config);
+    auto store = std::make_unique<MemoryRecordStore>();
+    store_ = store.get();
+    layer_->AttachOnOpen(&trace_, std::move(store));
+    std::unique_ptr<DeviceInterface> device;
+    ASSERT_EQ(layer_->OpenDeviceInterface(0, device), 0);
+    ASSERT_EQ(device->ObtainExclusiveAccess(), 0);
+    task_ = device->CreateSCSITask();
+    ASSERT_TRUE(task_);
+  }
+  EmulatedDrive& drive() { return layer_->drive(0); }
+
+  Reply Run(std::initializer_list<uint8_t> cdb, uint8_t* buffer = nullptr, uint32_t length = 0,
+            Direction direction = Direction::None, uint32_t timeout = 60000) {
+    std::vector<uint8_t> block(cdb);
+    Reply reply;
+    if ((reply.result = task_->SetCommandDescriptorBlock(block.data(), static_cast<int>(block.size()))))
+      return reply;
+    if ((reply.result = task_->SetScatterGatherEntries(buffer, length, direction))) return reply;
+    if ((reply.result = task_->SetTimeoutDuration(timeout))) return reply;
+    reply.result = task_->ExecuteTaskSync(reply.sense, reply.status, reply.transferred);
+    return reply;
+  }
+
+  // count: the blocks, or the record length; by default what the data make.
+  Reply Write(std::vector<uint8_t>& data, bool fixed = false, int64_t count = -1) {
+    if (count < 0) count = static_cast<int64_t>(fixed ? data.size() / drive().blockLength() : data.size());
+    return Run({0x0a, uint8_t(fixed ? 1 : 0), uint8_t(count >> 16), uint8_t(count >> 8),
+                uint8_t(count), 0},
+               data.empty() ? nullptr : data.data(), static_cast<uint32_t>(data.size()),
+               data.empty() ? Direction::None : Direction::ToDevice);
+  }
+  Reply Filemarks(uint32_t count) {
+    return Run({0x10, 0, uint8_t(count >> 16), uint8_t(count >> 8), uint8_t(count), 0});
+  }
+  Reply ModeSense(std::vector<uint8_t>& data) {
+    data.assign(255, 0);
+    return Run({0x1a, 0, 0x0f, 0, 0x10, 0}, data.data(), 255, Direction::FromDevice);
+  }
+  Reply RequestSense(std::vector<uint8_t>& data) {
+    data.assign(32, 0);
+    return Run({0x03, 0, 0, 0, 0x20, 0}, data.data(), 32, Direction::FromDevice);
+  }
+  Reply Read(std::vector<uint8_t>& data, uint32_t length, bool fixed = false, uint32_t count = 0) {
+    data.assign(length, 0xee);
+    if (!fixed) count = length;
+    return Run({0x08, uint8_t(fixed ? 1 : 0), uint8_t(count >> 16), uint8_t(count >> 8),
+                uint8_t(count), 0},
+               data.data(), length, Direction::FromDevice);
+  }
+  Reply Space(uint8_t code, int32_t count) {
+    return Run({0x11, code, uint8_t(count >> 16), uint8_t(count >> 8), uint8_t(count), 0});
+  }
+  uint32_t Position() {
+    std::vector<uint8_t> data(20, 0);
+    Run({0x34, 0, 0, 0, 0, 0, 0, 0, 0, 0}, data.data(), 20, Direction::FromDevice);
+    return (uint32_t{data[4]} << 24) | (uint32_t{data[5]} << 16) | (uint32_t{data[6]} << 8) | data[7];
+  }
+  std::string Listing() {
+    std::ostringstream out;
+    drive().WriteListing(out);
+    return out.str();
+  }
+
+  std::unique_ptr<EmulatedDriveLayer> layer_;
+  std::unique_ptr<Task> task_;
+  MemoryRecordStore* store_ = nullptr;
+  std::ostringstream trace_;
+};
+
+std::vector<uint8_t> Bytes(size_t n, uint8_t seed = 1) {
+  std::vector<uint8_t> data(n);
+  for (size_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(seed + i * 7);
+  return data;
+}
+
+// ---- options ----
+
+TEST(FaultOptions, EveryCommandNameParsesAndUnknownOnesDoNot) {
+  for (const char* name :
+       {"modesense", "requestsense", "write", "filemark", "testunitready", "inquiry",
+        "readposition", "rewind", "space", "locate", "read", "erase", "loadunload", "modeselect",
+        "formatmedium", "logsense", "readelementstatus", "movemedium", "initializeelementstatus"})
+    EXPECT_TRUE(CommandKindFromName(name).has_value()) << name;
+  for (const char* name : {"", "Write", "writefilemarks", "other"})
+    EXPECT_FALSE(CommandKindFromName(name).has_value()) << name;
+}
+
+TEST(FaultOptions, CheckAndFailSpecifications) {
+  auto check = ParseCheckFault("write:3:0x0d:0:0x02");
+  ASSERT_TRUE(check);
+  EXPECT_EQ(check->kind, CommandKind::Write);
+  EXPECT_EQ(check->n, 3u);
+  EXPECT_EQ(check->key, 0x0d);
+  EXPECT_EQ(check->asc, 0);
+  EXPECT_EQ(check->ascq, 2);
+
+  auto fail = ParseFailFault("movemedium:0x10:timeout");
+  ASSERT_TRUE(fail);
+  EXPECT_EQ(fail->kind, CommandKind::MoveMedium);
+  EXPECT_EQ(fail->n, 16u);
+  EXPECT_EQ(fail->step, FailStep::Timeout);
+
+  for (const char* bad : {"write:1:5:0x24", "write:0:5:0x24:0", "write:1:16:0:0", "write:1:5:256:0",
+                          "nope:1:5:0:0", "write:x:5:0:0", "write:1:5:0:0:0", "write:1:0x:0:0"})
+    EXPECT_FALSE(ParseCheckFault(bad)) << bad;
+  for (const char* bad : {"write:1", "write:1:exec", "write:0:cdb", "read:-1:range", ":1:cdb"})
+    EXPECT_FALSE(ParseFailFault(bad)) << bad;
+}
+
+// ---- the layer ----
+
+TEST(EmulatedLayer, ListsDrivesAndRefusesWhatARealSystemWould) {
+  DriveConfig config;
+  config.identity = {"ACME", "Reel 9", "0042"};
+  EmulatedDriveLayer layer(3, config);
+  std::vector<DriveIdentity> drives;
+  ASSERT_EQ(layer.MatchTapeDrives(drives), 0);
+  ASSERT_EQ(drives.size(), 3u);
+  EXPECT_EQ(drives[2].vendor, "ACME");
+  EXPECT_EQ(drives[2].product, "Reel 9");
+  EXPECT_EQ(drives[2].revision, "0042");
+  EXPECT_EQ(layer.drive(2).config().serial, "EMU0000002");
+
+  std::unique_ptr<DeviceInterface> device;
+  EXPECT_EQ(layer.OpenDeviceInterface(3, device), kResultNoDevice);
+  EXPECT_EQ(layer.OpenDeviceInterface(-1, device), kResultNoDevice);
+  EXPECT_FALSE(device);
+  EXPECT_EQ(layer.selected(), -1);
+  ASSERT_EQ(layer.OpenDeviceInterface(1, device), 0);
+  EXPECT_EQ(layer.selected(), 1);
+  EXPECT_EQ(device->ObtainExclusiveAccess(), 0);
+
+  layer.SetBusy(true);
+  ASSERT_EQ(layer.OpenDeviceInterface(0, device), 0);
+  EXPECT_EQ(device->ObtainExclusiveAccess(), kResultExclusiveAccess);
+
+  EmulatedDriveLayer none(0, config);
+  EXPECT_EQ(none.MatchTapeDrives(drives), 0);
+  EXPECT_TRUE(drives.empty());
+  EXPECT_EQ(none.OpenDeviceInterface(0, device), kResultNoDevice);
+}
+
+// ---- writer mode ----
+
+TEST_F(DriveFixture, ModeSenseReportsDensityBlockLengthAndWriteProtect) {
+  struct Case {
+    uint32_t blockLength;
+    uint8_t density;
+    bool protect;
+  };
+  for (Case c : {Case{0, 0x58, false}, Case{512, 0x46, true}, Case{0x123456, 0x5b, false}}) {
+    DriveConfig config;
+    config.blockLength = c.blockLength;
+    config.density = c.density;
+    config.writeProtect = c.protect;
+    Open(config);
+    std::vector<uint8_t> data;
+    Reply reply = ModeSense(data);
+    ASSERT_EQ(reply.result, 0);
+    EXPECT_EQ(reply.status, 0u);
+    EXPECT_EQ(reply.transferred, 16u);   // the allocation length, not the range
+    EXPECT_EQ(data[2] & 0x80, c.protect ? 0x80 : 0);
+    EXPECT_EQ(data[3], 8);
+    EXPECT_EQ(data[4], c.density);
+    EXPECT_EQ((uint32_t{data[9]} << 16) | (uint32_t{data[10]} << 8) | data[11], c.blockLength);
+    EXPECT_EQ(data[12], 0x0f);
+    EXPECT_EQ(data[16], 0);   // nothing beyond the 16 bytes asked for
+  }
+}
+
+TEST_F(DriveFixture, RequestSenseShowsBeginningOfMediumAndWriteProtect) {
+  Open();
+  std::vector<uint8_t> data;
+  Reply reply = RequestSense(data);
+  EXPECT_EQ(reply.status, 0u);
+  EXPECT_EQ(reply.transferred, 32u);
+  EXPECT_EQ(data[0], 0x70);
+  EXPECT_EQ(data[2], 0);
+  EXPECT_EQ(data[19] & 0x01, 1);
+  EXPECT_EQ(data[20] & 0x10, 0);
+
+  auto record = Bytes(100);
+  ASSERT_EQ(Write(record).status, 0u);
+  RequestSense(data);
+  EXPECT_EQ(data[19] & 0x01, 0);
+
+  DriveConfig protectedTape;
+  protectedTape.writeProtect = true;
+  Open(protectedTape);
+  RequestSense(data);
+  EXPECT_EQ(data[19] & 0x01, 1);
+  EXPECT_EQ(data[20] & 0x10, 0x10);
+}
+
+TEST_F(DriveFixture, VariableWritesMakeOneRecordEachAndFilemarksFollow) {
+  Open();
+  auto a = Bytes(10240, 1), b = Bytes(4520, 9);
+  Reply reply = Write(a);
+  EXPECT_EQ(reply.status, 0u);
+  EXPECT_EQ(reply.transferred, 10240u);
+  EXPECT_EQ(Write(a).status, 0u);
+  EXPECT_EQ(Write(b).status, 0u);
+  EXPECT_EQ(Filemarks(1).status, 0u);
+  EXPECT_EQ(Listing(), "record 10240\nrecord 10240\nrecord 4520\nfilemark\n");
+  std::vector<uint8_t> expected = a;
+  expected.insert(expected.end(), a.begin(), a.end());
+  expected.insert(expected.end(), b.begin(), b.end());
+  EXPECT_EQ(store_->Bytes(), expected);
+  EXPECT_EQ(drive().position(), 4u);
+}
+
+TEST_F(DriveFixture, FilemarkCountComesFromBytesTwoToFour) {
+  Open();
+  EXPECT_EQ(Filemarks(300).status, 0u);
+  EXPECT_EQ(drive().ObjectCount(), 300u);
+  EXPECT_TRUE(drive().ObjectAt(299).filemark);
+  EXPECT_EQ(Filemarks(0).status, 0u);   // flushes only
+  EXPECT_EQ(drive().ObjectCount(), 300u);
+  EXPECT_EQ(Filemarks(0x010000).status, 0u);
+  EXPECT_EQ(drive().ObjectCount(), 300u + 65536u);
+}
+
+TEST_F(DriveFixture, FixedBlockWritesMoveCountTimesBlockLength) {
+  DriveConfig config;
+  config.blockLength = 512;
+  Open(config);
+  auto data = Bytes(131072);
+  Reply reply = Write(data, true, 256);
+  EXPECT_EQ(reply.status, 0u);
+  EXPECT_EQ(reply.transferred, 131072u);
+  EXPECT_EQ(drive().ObjectCount(), 256u);
+  EXPECT_EQ(drive().ObjectAt(255).length, 512u);
+  EXPECT_EQ(store_->Bytes(), data);
+}
+
+TEST_F(DriveFixture, WritesThatCannotBeCarriedOutAreRefusedAndLeaveTheTape) {
+  struct Case {
+    const char* what;
+    uint32_t blockLength;
+    bool protect;
+    size_t range;
+    bool fixed;
+    uint32_t count;
+    std::tuple<int, int, int> sense;
+  };
+  const Case cases[] = {
+      {"range longer than the blocks", 512, false, 4520, true, 8, {5, 0x24, 0}},
+      {"range shorter than the blocks", 512, false, 4096, true, 9, {5, 0x24, 0}},
+      {"variable length unlike the range", 0, false, 100, false, 99, {5, 0x24, 0}},
+      {"fixed in variable-block mode", 0, false, 512, true, 1, {5, 0x24, 0}},
+      {"write-protected", 0, true, 100, false, 100, {7, 0x27, 0}},
+  };
+  for (const Case& c : cases) {
+    DriveConfig config;
+    config.blockLength = c.blockLength;
+    config.writeProtect = c.protect;
+    Open(config);
+    auto data = Bytes(c.range);
+    Reply reply = Write(data, c.fixed, c.count);
+    EXPECT_EQ(reply.check(), c.sense) << c.what;
+    EXPECT_EQ(reply.transferred, 0u) << c.what;
+    EXPECT_EQ(drive().ObjectCount(), 0u) << c.what;
+    if (c.protect) {
+      EXPECT_EQ(Filemarks(1).check(), c.sense);
+    }
+  }
+}
+
+TEST_F(DriveFixture, EarlyWarningThenVolumeOverflowInVariableMode) {
+  DriveConfig config;
+  config.capacity = 1000;
+  config.earlyWarning = 600;
+  Open(config);
+  auto record = Bytes(300);
+  EXPECT_EQ(Write(record).status, 0u);   // 300
+  EXPECT_EQ(Write(record).status, 0u);   // 600: at the warning, not past it
+
+  Reply past = Write(record);            // 900
+  EXPECT_EQ(past.check(), std::make_tuple(0, 0, 2));
+  EXPECT_EQ(past.flags(), sense::kEom);
+  EXPECT_EQ(past.transferred, 300u);
+  EXPECT_EQ(Filemarks(1).check(), std::make_tuple(0, 0, 2));
+
+  Reply overflow = Write(record);        // would be 1200
+  EXPECT_EQ(overflow.check(), std::make_tuple(0xd, 0, 2));
+  EXPECT_EQ(overflow.flags(), sense::kEom);
+  EXPECT_EQ(overflow.information(), 300u);
+  EXPECT_EQ(overflow.transferred, 0u);
+  EXPECT_EQ(Listing(), "record 300\nrecord 300\nrecord 300\nfilemark\n");
+
+  std::vector<uint8_t> data;
+  RequestSense(data);
+  EXPECT_EQ(data[2] & sense::kEom, sense::kEom);
+
+  auto small = Bytes(100);               // still fits: 1000
+  EXPECT_EQ(Write(small).check(), std::make_tuple(0, 0, 2));
+  EXPECT_EQ(drive().ObjectCount(), 5u);
+}
+
+TEST_F(DriveFixture, FixedModeOverflowWritesTheBlocksThatFit) {
+  DriveConfig config;
+  config.blockLength = 100;
+  config.capacity = 950;
+  Open(config);
+  auto data = Bytes(1200);
+  Reply reply = Write(data, true, 12);
+  EXPECT_EQ(reply.check(), std::make_tuple(0xd, 0, 2));
+  EXPECT_EQ(reply.information(), 3u);   // blocks not written
+  EXPECT_EQ(reply.transferred, 900u);
+  EXPECT_EQ(drive().ObjectCount(), 9u);
+  EXPECT_EQ(store_->Bytes(), std::vector<uint8_t>(data.begin(), data.begin() + 900));
+}
+
+// ---- fault injection ----
+
+TEST_F(DriveFixture, InjectedCheckConditionHitsOnlyTheNthCommandOfItsKind) {
+  DriveConfig config;
+  config.checks = {*ParseCheckFault("write:2:3:0x0c:0"), *ParseCheckFault("write:3:0:0:2"),
+                   *ParseCheckFault("modesense:1:6:0x28:0")};
+  Open(config);
+  auto record = Bytes(10);
+  std::vector<uint8_t> data;
+  Reply sense = ModeSense(data);
+  EXPECT_EQ(sense.check(), std::make_tuple(6, 0x28, 0));
+  EXPECT_EQ(sense.transferred, 0u);
+  EXPECT_EQ(data[3], 0);   // refused: nothing sent
+  EXPECT_EQ(ModeSense(data).status, 0u);
+
+  EXPECT_EQ(Write(record).status, 0u);
+  Reply refused = Write(record);
+  EXPECT_EQ(refused.check(), std::make_tuple(3, 0x0c, 0));
+  EXPECT_EQ(refused.sense[0], 0x70);
+  EXPECT_EQ(refused.sense[7], 10);
+  EXPECT_EQ(drive().ObjectCount(), 1u);   // a medium error writes nothing
+  Reply warned = Write(record);
+  EXPECT_EQ(warned.check(), std::make_tuple(0, 0, 2));
+  EXPECT_EQ(drive().ObjectCount(), 2u);   // NO SENSE: the record is on tape
+  EXPECT_EQ(Write(record).status, 0u);
+}
+
+TEST_F(DriveFixture, InjectedFailuresHitTheirStepOfTheNthCommandOnly) {
+  for (auto [spec, step] : {std::pair{"filemark:2:cdb", 0}, std::pair{"filemark:2:range", 1},
+                            std::pair{"filemark:2:timeout", 2}, std::pair{"filemark:2:execute", 3}}) {
+    DriveConfig config;
+    config.fails = {*ParseFailFault(spec)};
+    Open(config);
+    EXPECT_EQ(Filemarks(1).result, 0) << spec;
+    uint8_t cdb[6] = {0x10, 0, 0, 0, 1, 0};
+    const int results[4] = {task_->SetCommandDescriptorBlock(cdb, 6),
+                            task_->SetScatterGatherEntries(nullptr, 0, Direction::None),
+                            task_->SetTimeoutDuration(300000), 0};
+    SenseData sense{};
+    uint32_t status = 0;
+    uint64_t transferred = 0;
+    const int executed = task_->ExecuteTaskSync(sense, status, transferred);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(results[i] != 0, i == step) << spec << " step " << i;
+    EXPECT_EQ(executed, step == 3 ? kResultIOError : 0) << spec;
+    // A command that did not run leaves no trace and no filemark.
+    EXPECT_EQ(drive().ObjectCount(), step == 3 ? 1u : 2u) << spec;
+    EXPECT_EQ(Filemarks(1).result, 0) << spec;
+  }
+}
+
+TEST_F(DriveFixture, TraceHasOneLinePerExecutedCommand) {
+  DriveConfig config;
+  config.fails = {*ParseFailFault("write:1:execute")};
+  Open(config);
+  std::vector<uint8_t> data;
+  ModeSense(data);
+  auto record = Bytes(10240);
+  EXPECT_EQ(Write(record).result, kResultIOError);
+  Write(record);
+  Filemarks(1);
+  EXPECT_EQ(trace_.str(),
+            "1a 00 0f 00 10 00 | 255\n"
+            "0a 00 00 28 00 00 | 10240\n"
+            "10 00 00 00 01 00 | 0\n");
+}
+
+// ---- the record stores ----
+
+TEST(RecordStores, FileStoreKeepsAppendsTruncatesAndReadsBack) {
+  auto path = std::filesystem::temp_directory_path() / ("emu-store-" + std::to_string(::getpid()));
+  {
+    FileRecordStore store(path.string());
+    ASSERT_TRUE(store.ok());
+    auto data = Bytes(5000);
+    ASSERT_TRUE(store.Append(data.data(), 3000));
+    ASSERT_TRUE(store.Append(data.data() + 3000, 2000));
+    std::vector<uint8_t> back(100);
+    ASSERT_TRUE(store.Read(2950, back.data(), 100));
+    EXPECT_EQ(back, std::vector<uint8_t>(data.begin() + 2950, data.begin() + 3050));
+    ASSERT_TRUE(store.Truncate(1000));
+    EXPECT_FALSE(store.Read(950, back.data(), 100));
+    ASSERT_TRUE(store.Append(data.data(), 10));
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), 1010u);
+  std::filesystem::remove(path);
+}
+
+// ---- positioning and reading ----
+
+TEST_F(DriveFixture, ReadsRecordsFilemarksAndEndOfData) {
+  Open();
+  auto a = Bytes(100, 3), b = Bytes(50, 5);
+  Write(a);
+  Filemarks(1);
+  Write(b);
+  ASSERT_EQ(Run({0x01, 0, 0, 0, 0, 0}).status, 0u);   // REWIND
+  EXPECT_EQ(Position(), 0u);
+
+  std::vector<uint8_t> data;
+  Reply exact = Read(data, 100);
+  EXPECT_EQ(exact.status, 0u);
+  EXPECT_EQ(exact.transferred, 100u);
+  EXPECT_EQ(data, a);
+
+  Reply mark = Read(data, 100);
+  EXPECT_EQ(mark.check(), std::make_tuple(0, 0, 1));
+  EXPECT_EQ(mark.flags(), sense::kFilemark);
+  EXPECT_EQ(Position(), 2u);
+
+  Reply shortRecord = Read(data, 4096);   // a longer request meets a shorter record
+  EXPECT_EQ(shortRecord.check(), std::make_tuple(0, 0, 0));
+  EXPECT_EQ(shortRecord.flags(), sense::kIli);
+  EXPECT_EQ(shortRecord.information(), 4096u - 50u);
+  EXPECT_EQ(shortRecord.transferred, 50u);
+  EXPECT_TRUE(std::equal(b.begin(), b.end(), data.begin()));
+
+  Reply end = Read(data, 4096);
+  EXPECT_EQ(end.check(), std::make_tuple(8, 0, 5));
+  EXPECT_EQ(end.transferred, 0u);
+}
+
+TEST_F(DriveFixture, SpacingAndLocatingFollowTheFilemarks) {
+  Open();
+  auto r = Bytes(10);
+  // r r F r F F r
+  Write(r), Write(r), Filemarks(1), Write(r), Filemarks(2), Write(r);
+  Run({0x01, 0, 0, 0, 0, 0});
+  EXPECT_EQ(Space(1, 1).status, 0u);   // past the first filemark
+  EXPECT_EQ(Position(), 3u);
+  EXPECT_EQ(Space(1, 2).status, 0u);
+  EXPECT_EQ(Position(), 6u);
+  EXPECT_EQ(Space(1, -2).status, 0u);   // backwards: ends before the filemark
+  EXPECT_EQ(Position(), 4u);
+  EXPECT_EQ(Space(1, 5).check(), std::make_tuple(8, 0, 5));
+  EXPECT_EQ(Position(), 7u);
+  EXPECT_EQ(Space(0, -1).status, 0u);
+  EXPECT_EQ(Position(), 6u);
+  Reply blocks = Space(0, -3);   // meets a filemark after none of its blocks
+  EXPECT_EQ(blocks.check(), std::make_tuple(0, 0, 1));
+  EXPECT_EQ(blocks.information(), 3u);
+  EXPECT_EQ(Position(), 5u);
+  Reply begin = Space(1, -9);
+  EXPECT_EQ(begin.check(), std::make_tuple(0, 0, 4));
+  EXPECT_EQ(Position(), 0u);
+  EXPECT_EQ(Space(3, 0).status, 0u);   // end of data
+  EXPECT_EQ(Position(), 7u);
+
+  EXPECT_EQ(Run({0x2b, 0, 0, 0, 0, 0, 2, 0, 0, 0}).status, 0u);   // LOCATE 2
+  EXPECT_EQ(Position(), 2u);
+  EXPECT_EQ(Run({0x2b, 0, 0, 0, 0, 0, 9, 0, 0, 0}).check(), std::make_tuple(8, 0, 5));
+  EXPECT_EQ(Position(), 7u);
+  EXPECT_EQ(Run({0x2b, 2, 0, 0, 0, 0, 0, 0, 1, 0}).check(), std::make_tuple(5, 0x24, 0));
+
+  // Writing in the middle makes that the end of data.
+  Run({0x2b, 0, 0, 0, 0, 0, 3, 0, 0, 0});
+  Filemarks(1);
+  EXPECT_EQ(Listing(), "record 10\nrecord 10\nfilemark\nfilemark\n");
+}
+
+TEST_F(DriveFixture, ModeSelectChangesTheBlockLengthThatWritesUse) {
+  Open();
+  std::vector<uint8_t> list = {0, 0, 0x10, 8, 0, 0, 0, 0, 0, 0, 0x02, 0x00};
+  EXPECT_EQ(Run({0x15, 0x10, 0, 0, 12, 0}, list.data(), 12, Direction::ToDevice).status, 0u);
+  EXPECT_EQ(drive().blockLength(), 512u);
+  std::vector<uint8_t> data;
+  ModeSense(data);
+  EXPECT_EQ(data[10], 0x02);
+  auto blocks = Bytes(1024);
+  EXPECT_EQ(Write(blocks, true, 2).status, 0u);
+  EXPECT_EQ(Listing(), "record 512\nrecord 512\n");
+  std::vector<uint8_t> bad = {0, 0, 0x10, 5, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Run({0x15, 0x10, 0, 0, 12, 0}, bad.data(), 12, Direction::ToDevice).check(),
+            std::make_tuple(5, 0x26, 0));
+}
+
+TEST_F(DriveFixture, UnloadLeavesNoMediumUntilLoaded) {
+  Open();
+  auto r = Bytes(10);
+  Write(r);
+  EXPECT_EQ(Run({0x1b, 0, 0, 0, 0, 0}).status, 0u);   // unload
+  EXPECT_EQ(Run({0x00, 0, 0, 0, 0, 0}).check(), std::make_tuple(2, 0x3a, 0));
+  EXPECT_EQ(Write(r).check(), std::make_tuple(2, 0x3a, 0));
+  EXPECT_EQ(Run({0x1b, 0, 0, 0, 1, 0}).status, 0u);   // load
+  EXPECT_EQ(Run({0x00, 0, 0, 0, 0, 0}).status, 0u);
+  EXPECT_EQ(Position(), 0u);
+  EXPECT_EQ(Run({0x1b, 0, 0, 0, 0x0a, 0}).status, 0u);   // retension, medium held
+  EXPECT_TRUE(drive().loaded());
+}
+
+TEST_F(DriveFixture, EraseAndFormatClearTheTapeFromThePosition) {
+  Open();
+  auto r = Bytes(10);
+  Write(r), Write(r), Filemarks(1);
+  Run({0x2b, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+  EXPECT_EQ(Run({0x19, 1, 0, 0, 0, 0}).status, 0u);
+  EXPECT_EQ(Listing(), "record 10\n");
+  EXPECT_EQ(store_->Bytes().size(), 10u);
+  EXPECT_EQ(Run({0x04, 0, 0, 0, 0, 0}).status, 0u);
+  EXPECT_EQ(drive().ObjectCount(), 0u);
+}
+
+TEST_F(DriveFixture, InquiryGivesIdentityAndSerialNumber) {
+  DriveConfig config;
+  config.identity = {"ABC", "Streamer", "12"};
+  config.serial = "SN12345678";
+  Open(config);
+  std::vector<uint8_t> data(36, 0);
+  Reply standard = Run({0x12, 0, 0, 0, 36, 0}, data.data(), 36, Direction::FromDevice);
+  EXPECT_EQ(standard.status, 0u);
+  EXPECT_EQ(standard.transferred, 36u);
+  EXPECT_EQ(data[0], 0x01);
+  EXPECT_EQ(std::string(data.begin() + 8, data.begin() + 36),
+            "ABC     Streamer        12  ");
+  data.assign(36, 0);
+  Reply serial = Run({0x12, 1, 0x80, 0, 36, 0}, data.data(), 36, Direction::FromDevice);
+  EXPECT_EQ(serial.transferred, 14u);
+  EXPECT_EQ(std::string(data.begin() + 4, data.begin() + 14), "SN12345678");
+  EXPECT_EQ(Run({0x12, 0, 0x80, 0, 36, 0}, data.data(), 36, Direction::FromDevice).check(),
+            std::make_tuple(5, 0x24, 0));
+  EXPECT_EQ(Run({0xa5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).check(), std::make_tuple(5, 0x20, 0));
+}
+
+}  // namespace
+}  // namespace reelpipe::emu
