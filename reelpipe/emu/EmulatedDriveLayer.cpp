@@ -26,14 +26,17 @@ class EmulatedTask : public Task {
   }
 
   int SetScatterGatherEntries(uint8_t* buffer, uint32_t length, Direction direction) override {
-    const bool none = direction == Direction::None;
-    if ((none && (buffer != nullptr || length != 0)) || (!none && (buffer == nullptr || length == 0)))
+    // The same ranges as the Linux layer accepts.
+    if (direction == Direction::None ? length != 0
+                                     : (direction != Direction::ToDevice &&
+                                        direction != Direction::FromDevice) ||
+                                           (buffer == nullptr && length != 0))
       return kResultBadArgument;
     int result = drive_.StepResult(FailStep::Range);
     if (result != 0) return result;
-    buffer_ = buffer;
+    buffer_ = length != 0 ? buffer : nullptr;
     length_ = length;
-    direction_ = direction;
+    direction_ = length != 0 ? direction : Direction::None;
     return 0;
   }
 

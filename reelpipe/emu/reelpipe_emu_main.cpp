@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Main.h"
-#include "RunState.h"
 #include "emu/EmulatedDrive.h"
 #include "emu/EmulatedDriveLayer.h"
 
@@ -24,17 +23,16 @@ constexpr int kUsageStatus = 125;
 
 const char kUsage[] =
     "usage: reelpipe-emu [options] -- [reelpipe arguments]\n"
-    "  --drives N  --vendor V  --product P  --revision R  --serial S\n"
+    "  --drives N  --vendor V  --product P  --revision R\n"
     "  --block-length L  --density CODE  --write-protect\n"
     "  --capacity BYTES  --early-warning BYTES  --busy\n"
     "  --check KIND:N:KEY:ASC:ASCQ  --fail KIND:N:STEP\n"
-    "  --trace FILE  --tape FILE  --data FILE  --command-words\n";
+    "  --trace FILE  --tape FILE  --data FILE\n";
 
 struct Options {
   int drives = 1;
   DriveConfig config;
   bool busy = false;
-  bool commandWords = false;
   std::string trace, tape, data;
   int firstProgramArg = 0;
 };
@@ -61,10 +59,6 @@ int ParseOptions(int argc, char** argv, Options& options) {
       options.busy = true;
       continue;
     }
-    if (arg == "--command-words") {
-      options.commandWords = true;
-      continue;
-    }
     if (i + 1 >= argc) return Fail(std::string(arg) + " needs a value");
     const std::string_view value = argv[++i];
     uint64_t number = 0;
@@ -80,8 +74,6 @@ int ParseOptions(int argc, char** argv, Options& options) {
       options.config.identity.product = value;
     } else if (arg == "--revision") {
       options.config.identity.revision = value;
-    } else if (arg == "--serial") {
-      options.config.serial = value;
     } else if (arg == "--block-length") {
       if (!numeric(0xffffff)) return Fail("bad --block-length value");
       options.config.blockLength = static_cast<uint32_t>(number);
@@ -148,7 +140,6 @@ int main(int argc, char** argv) {
   for (int i = options.firstProgramArg; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
 
-  if (options.commandWords) reelpipe::mttype = 0;
   const int status = reelpipe::Main(static_cast<int>(args.size()) - 1, args.data(), layer);
 
   std::fflush(stdout);
