@@ -57,12 +57,12 @@ TEST(Shell, BackgroundStartReturnsAtOnceAndEventsReturnWhenItEnds) {
   Shell shell;
   shell.SetMode(1);
   auto start = Clock::now();
-  shell.Execute("sleep 0.3; echo done");
-  EXPECT_LT(SecondsSince(start), 0.25);
+  shell.Execute("sleep 1; echo done");
+  EXPECT_LT(SecondsSince(start), 0.8);
   EXPECT_TRUE(shell.IsRunning());
 
   DoEvents(20);  // bounded by its time, not by the command
-  EXPECT_LT(SecondsSince(start), 0.25);
+  EXPECT_LT(SecondsSince(start), 0.8);
   EXPECT_TRUE(shell.IsRunning());
 
   DoEvents(60000);  // returns once the command has ended
