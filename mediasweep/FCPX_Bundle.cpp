@@ -55,8 +55,8 @@ ResultList App::FCPX_Bundle(const std::string& libraryPath) {
       for (int i = 1; i <= folder->Count(); ++i) {
         const std::optional<FileItem> entry = folder->TrueItem(i);
         if (!entry || !entry->IsLink()) continue;
-        // A link whose target is missing gives the path it holds, so offline media is listed
-        // too, and the run goes on.
+        // A link whose target is missing resolves to the path it holds, so offline media is
+        // listed too and the run goes on. An entry removed meanwhile is passed over.
         const std::optional<FileItem> target = folder->Item(i);
         const std::string targetPath = target ? target->PosixPath() : entry->PosixPath();
         if (targetPath == entry->PosixPath()) continue;
