@@ -1,0 +1,376 @@
+// Runs the programs as a user would: arguments and standard input in, standard output, standard
+// error, exit status and the emulated drive's trace, tape and data out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string RandomBytes(size_t size) {
+  std::mt19937 generator(static_cast<unsigned>(size));
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator());
+  return bytes;
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("reelpipe-cli-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Path(const std::string& name) const { return dir_ / name; }
+
+  // Runs the program with standard input from inputPath ("" for an empty input).
+  Result Run(const std::string& program, const std::vector<std::string>& args,
+             const std::string& inputPath = "") {
+    std::string in = inputPath.empty() ? Path("empty-input").string() : inputPath;
+    if (inputPath.empty()) WriteFile(in, "");
+    std::string out = Path("stdout").string();
+    std::string err = Path("stderr").string();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    Result result;
+    pid_t pid;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+      ADD_FAILURE() << "cannot start " << program;
+      return result;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1000 + WTERMSIG(wstatus);
+    result.out = ReadFile(out);
+    result.err = ReadFile(err);
+    return result;
+  }
+
+  // reelpipe-emu with a trace, a tape and a data file, then "--" and reelpipe's arguments.
+  Result Emu(std::vector<std::string> emuOptions, const std::vector<std::string>& args,
+             const std::string& input) {
+    WriteFile(Path("input"), input);
+    for (const char* file : {"trace", "tape", "data"}) {
+      emuOptions.push_back(std::string("--") + file);
+      emuOptions.push_back(Path(file).string());
+    }
+    emuOptions.push_back("--");
+    emuOptions.insert(emuOptions.end(), args.begin(), args.end());
+    return Run(REELPIPE_EMU_BIN, emuOptions, Path("input").string());
+  }
+
+  std::vector<std::string> Trace() { return Lines(ReadFile(Path("trace"))); }
+  std::vector<std::string> Tape() { return Lines(ReadFile(Path("tape"))); }
+  std::string Data() { return ReadFile(Path("data")); }
+
+  // The command blocks of one kind, by their first byte.
+  std::vector<std::string> Traced(const std::string& opcode) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Trace())
+      if (line.rfind(opcode + " ", 0) == 0) lines.push_back(line);
+    return lines;
+  }
+
+  fs::path dir_;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(Cli, UsageText) {
+  Result result = Run(REELPIPE_BIN, {"-h"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "reelpipe [-V] [-v] [-f dev] [-b blocksize]\n"
+            "Version 20.0\n"
+            "  Allows non-tape aware programs to write tapes.\n"
+            "  default tape device is ntape0, default blocksize is 10k (tar default)\n"
+            "  The blocksize of the application and reelpipe MUST match.\n"
+            "  example: zev -cvb 128k -f - /Applications | reelpipe -f ntape0 -b 131072\n"
+            "           tar -cvf - /Applications | reelpipe -f ntape0\n"
+            "  -b     - I/O buffer size full value, or k, m, or g\n"
+            "           for 1024 byte multipliers.\n"
+            "  -f dev - device to access - (ntape0 is default)\n"
+            "  -v     - additional verbosity while working\n"
+            "  -V     - version and copyright information\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(Cli, VersionTextNamesTheProgramByItsBaseName) {
+  Result result = Run(REELPIPE_BIN, {"-b", "0", "-Vx"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "reelpipe for Apple's OS X - release 20.0\nCopyright (c) the reelpipe authors.\n");
+}
+
+TEST_F(Cli, MissingValuesAndBadBlockSizesEndWithStatus2) {
+  struct Case {
+    Strings args;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"-v", "-f"}, "-f requires device argument (ntape0, ntape1, ...)\n", ""},
+      {{"-b"}, "-b flag requires a buffer size value.\n", ""},
+      {{"-b", "0"}, "", "Block size 0 is out of range: it must be 1 to 16777215 bytes.\n"},
+      {{"-b", "foo"}, "", "Block size 0 is out of range: it must be 1 to 16777215 bytes.\n"},
+      {{"-b", "-1k"}, "", "Block size -1024 is out of range: it must be 1 to 16777215 bytes.\n"},
+      {{"-b", "16m"}, "", "Block size 16777216 is out of range: it must be 1 to 16777215 bytes.\n"},
+  };
+  for (const Case& c : cases) {
+    Result result = Run(REELPIPE_BIN, c.args);
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST_F(Cli, NoDriveAttachedOnThisMachine) {
+  if (fs::exists("/dev/st0") || fs::exists("/dev/nst0")) GTEST_SKIP() << "a tape drive is attached";
+  Result result = Run(REELPIPE_BIN, {});
+  EXPECT_EQ(result.out, "Device unavailable.\n");
+  EXPECT_EQ(result.status, 192);
+  Result listing = Run(REELPIPE_BIN, {"display"});
+  EXPECT_EQ(listing.out, "");
+  EXPECT_EQ(listing.status, 192);
+}
+
+TEST_F(Cli, ShortLastRequestGetsOneFilemark) {
+  std::string input = RandomBytes(25000);
+  Result result = Emu({}, {"-b", "10240"}, input);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "At BOT\n");   // only the first request starts at the beginning
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(Tape(), Strings({"record 10240", "record 10240", "record 4520", "filemark"}));
+  EXPECT_EQ(Data(), input);
+  EXPECT_EQ(Trace(), Strings({
+                         "1a 00 0f 00 10 00 | 255",
+                         "03 00 00 00 20 00 | 32",
+                         "0a 00 00 28 00 00 | 10240",
+                         "1a 00 0f 00 10 00 | 255",
+                         "03 00 00 00 20 00 | 32",
+                         "0a 00 00 28 00 00 | 10240",
+                         "1a 00 0f 00 10 00 | 255",
+                         "03 00 00 00 20 00 | 32",
+                         "0a 00 00 11 a8 00 | 4520",
+                         "10 00 00 00 01 00 | 0",
+                     }));
+}
+
+TEST_F(Cli, BufferBoundaryAndEmptyInputGetTwoFilemarks) {
+  std::string input = RandomBytes(3 * 4096);
+  Result result = Emu({}, {"-b", "4k"}, input);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Tape(), Strings({"record 4096", "record 4096", "record 4096", "filemark", "filemark"}));
+  EXPECT_EQ(Data(), input);
+
+  Result empty = Emu({}, {}, "");
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(Tape(), Strings({"filemark", "filemark"}));
+  EXPECT_EQ(Trace(), Strings({"10 00 00 00 01 00 | 0", "10 00 00 00 01 00 | 0"}));
+}
+
+TEST_F(Cli, DefaultBlockSizeAndItsResetByOtherArguments) {
+  std::string input = RandomBytes(70000);
+  Emu({}, {"-b", "64k", "foo"}, input);
+  EXPECT_EQ(Traced("0a").front(), "0a 00 00 28 00 00 | 10240");
+  Emu({}, {"foo", "-B", "64K", "-v", "status"}, input);
+  EXPECT_EQ(Traced("0a"), Strings({"0a 00 01 00 00 00 | 65536", "0a 00 00 11 70 00 | 4464"}));
+  EXPECT_EQ(Data(), input);
+}
+
+TEST_F(Cli, FixedBlockModePadsTheLastRequestToWholeBlocks) {
+  std::string input = RandomBytes(25000);
+  Result result = Emu({"--block-length", "512"}, {"-b", "10240"}, input);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Traced("0a"), Strings({"0a 01 00 00 14 00 | 10240", "0a 01 00 00 14 00 | 10240",
+                                   "0a 01 00 00 09 00 | 4608"}));
+  EXPECT_EQ(Data(), input + std::string(88, '\0'));
+  Strings tape = Tape();
+  ASSERT_EQ(tape.size(), 50u);   // 49 blocks of 512 bytes, then the filemark
+  EXPECT_EQ(tape.front(), "record 512");
+  EXPECT_EQ(tape.back(), "filemark");
+}
+
+TEST_F(Cli, BlockSizeNotWholeDriveBlocksIsRefusedBeforeTheFirstWrite) {
+  Result result = Emu({"--block-length", "512"}, {"-b", "1000"}, RandomBytes(5000));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "Block size 1000 is not a multiple of the drive's block length 512.\n");
+  EXPECT_TRUE(Traced("0a").empty());
+  EXPECT_TRUE(Tape().empty());
+}
+
+TEST_F(Cli, VerboseOutput) {
+  Result result = Emu({"--density", "0x5b"}, {"-v", "-b", "10k"}, RandomBytes(15000));
+  EXPECT_EQ(result.status, 0);
+  const std::string block = "Density Code: 0x5b - Unrecognized tape density\nBlockSize: 0\n";
+  EXPECT_EQ(result.out, block + "At BOT\n" + block + "done.\n\n");
+  EXPECT_EQ(result.err,
+            "\r  Transferred 10240 bytes to the tape\r  Transferred 15000 bytes to the tape");
+}
+
+TEST_F(Cli, WriteProtectedCartridge) {
+  Result result = Emu({"--write-protect"}, {"-b", "100"}, RandomBytes(250));
+  EXPECT_EQ(result.out, "At BOT\nWrite Protected.\nAt BOT\nWrite Protected.\nAt BOT\nWrite Protected.\n");
+  EXPECT_EQ(Traced("0a").size(), 3u);   // every request is still sent
+  EXPECT_EQ(result.status, 7);          // DATA PROTECT
+  EXPECT_TRUE(Tape().empty());
+}
+
+TEST_F(Cli, CheckConditionsBecomeTheExitStatus) {
+  struct Case {
+    Strings checks;
+    int status;
+  };
+  const Case cases[] = {
+      {{"write:2:3:0x11:0"}, 3},
+      // A later warning with sense key 0 does not wipe the failure before it.
+      {{"write:1:0x0d:0:2", "write:3:0:0:2"}, 13},
+      {{"filemark:1:0:0:1"}, 99},
+      {{"write:1:3:0:1"}, 99},
+  };
+  for (const Case& c : cases) {
+    Strings options;
+    for (const std::string& check : c.checks) {
+      options.push_back("--check");
+      options.push_back(check);
+    }
+    std::string input = RandomBytes(35);
+    Result result = Emu(options, {"-b", "10"}, input);
+    SCOPED_TRACE(::testing::PrintToString(c.checks));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(Traced("0a").size(), 4u);   // the copy goes on
+    EXPECT_EQ(Traced("10").size(), 1u);
+  }
+  Result verbose = Emu({"--check", "write:1:3:0x11:0"}, {"-v", "-b", "10"}, "abc");
+  EXPECT_NE(verbose.out.find("Medium Error, Unrecovered read error\n"), std::string::npos);
+}
+
+TEST_F(Cli, CopyGoesOnPastTheEndOfTheMedium) {
+  std::string input = RandomBytes(40960);
+  Result result = Emu({"--capacity", "25000", "--early-warning", "15000"}, {}, input);
+  EXPECT_EQ(Traced("0a").size(), 4u);
+  EXPECT_EQ(result.status, 13);   // VOLUME OVERFLOW
+}
+
+TEST_F(Cli, FailedStepsAndTheirStatuses) {
+  struct Case {
+    std::string fail;
+    int status;
+    std::string out, err;
+    size_t writes;
+  };
+  const Case cases[] = {
+      {"modesense:2:execute", 1, "At BOT\n", "Mode Sense: *********** ERROR Executing Task ***********\n\n", 1},
+      {"requestsense:1:cdb", 1, "", "Could not set SCSI CDB for command.\n\n", 0},
+      {"write:2:range", 2, "At BOT\n", "Unable to configure SG Entries for SCSI task\n\n", 1},
+      {"write:1:timeout", 2, "At BOT\n", "Unable to set SCSI timeout for command\n\n", 0},
+      {"filemark:1:execute", 0, "At BOT\n*********** ERROR Executing Task ***********\n\n", "", 3},
+      // The task keeps the last WRITE's block, which runs again without data and is refused.
+      {"filemark:1:cdb", 5, "At BOT\n*********** ERROR Setting CDB ***********\n\n", "", 4},
+  };
+  for (const Case& c : cases) {
+    Result result = Emu({"--fail", c.fail}, {"-b", "10"}, RandomBytes(25));
+    SCOPED_TRACE(c.fail);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(Traced("0a").size(), c.writes);
+  }
+  Result exec = Emu({"--fail", "write:1:execute"}, {}, "abc");
+  EXPECT_EQ(exec.status, 2);
+  EXPECT_EQ(exec.err.rfind("Unable to execute SCSI write command - ", 0), 0u);
+}
+
+TEST_F(Cli, ReadErrorOnStandardInputIsNeverData) {
+  Path("input");
+  Strings options = {"--tape", Path("tape").string(), "--trace", Path("trace").string(), "--"};
+  Result result = Run(REELPIPE_EMU_BIN, options, "/");   // read() on a directory fails
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Error reading standard input: Is a directory\n");
+  EXPECT_TRUE(Traced("0a").empty());
+  EXPECT_TRUE(Tape().empty());
+}
+
+TEST_F(Cli, ListingAndSelection) {
+  Result listing = Emu({"--drives", "3", "--vendor", "ACME", "--product", "LTO-9", "--revision",
+                        "A1"},
+                       {"display"}, "abc");
+  EXPECT_EQ(listing.out,
+            "  ntape0: ACME LTO-9 A1\n  ntape1: ACME LTO-9 A1\n  ntape2: ACME LTO-9 A1\n");
+  EXPECT_EQ(listing.status, 192);
+  EXPECT_TRUE(Trace().empty());
+
+  for (const char* name : {"ntape3", "ntape/"}) {
+    Result none = Emu({"--drives", "3"}, {"-f", name}, "abc");
+    EXPECT_EQ(none.out, "Device unavailable.\n") << name;
+    EXPECT_EQ(none.status, 192);
+  }
+  Result chosen = Emu({"--drives", "3"}, {"-f", "nst2"}, "abc");
+  EXPECT_EQ(chosen.status, 0);
+  EXPECT_EQ(Tape(), Strings({"record 3", "filemark"}));
+
+  Result noDrives = Emu({"--drives", "0"}, {}, "abc");
+  EXPECT_EQ(noDrives.out, "Device unavailable.\n");
+  EXPECT_EQ(noDrives.status, 192);
+}
+
+TEST_F(Cli, BusyDriveIsNotWritten) {
+  Result result = Emu({"--busy"}, {"-v"}, "abc");
+  EXPECT_EQ(result.out, "Cannot get exclusive access - ObtainExclusiveAccess returned -536870203\n");
+  EXPECT_EQ(result.status, 197);
+  EXPECT_TRUE(Trace().empty());
+}
+
+}  // namespace
