@@ -257,7 +257,42 @@ EmulatedDrive::EmulatedDrive(DriveConfig config)
     : config_(std::move(config)),
       blockLength_(config_.blockLength & 0xffffff),
       density_(config_.density),
-      counts_(kKinds, 0) {}
+      counts_(kKinds, 0) {
+  alerts_.assign(65, false);
+  for (int flag : config_.tapeAlerts)
+    if (flag >= 1 && flag <= 64) alerts_[static_cast<size_t>(flag)] = true;
+  const ChangerConfig& changer = config_.changer;
+  if (!changer.present) return;
+  elements_.push_back({1, changer.transport, false, {}, 0});
+  auto add = [&](uint8_t type, uint16_t first, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i)
+      elements_.push_back({type, static_cast<uint16_t>(first + i), false, {}, 0});
+  };
+  add(2, changer.firstSlot, changer.slots);
+  add(3, changer.firstPort, changer.ports);
+  add(4, changer.firstDrive, changer.drives);
+  std::sort(elements_.begin(), elements_.end(),
+            [](const Element& a, const Element& b) { return a.address < b.address; });
+  for (const auto& tape : changer.tapes) {
+    if (Element* element = FindElement(tape.element); element != nullptr && element->type != 1) {
+      element->full = true;
+      element->tag = tape.tag;
+      element->source = element->type == 2 ? element->address : 0;
+    }
+  }
+}
+
+EmulatedDrive::Element* EmulatedDrive::FindElement(uint16_t address) {
+  auto it = std::lower_bound(elements_.begin(), elements_.end(), address,
+                             [](const Element& e, uint16_t a) { return e.address < a; });
+  return it != elements_.end() && it->address == address ? &*it : nullptr;
+}
+
+std::optional<std::string> EmulatedDrive::TapeIn(uint16_t address) const {
+  for (const Element& element : elements_)
+    if (element.address == address && element.full) return element.tag;
+  return std::nullopt;
+}
 
 int EmulatedDrive::BeginCommand(const uint8_t* cdb, int length) {
   currentKind_ = length > 0 ? CommandKindOf(cdb[0]) : CommandKind::Other;
@@ -308,6 +343,20 @@ void EmulatedDrive::Execute(const uint8_t* cdb, int cdbLength, uint8_t* buffer, 
         case 0x1b: outcome = DoLoadUnload(cdb); break;
         case 0x15: outcome = DoModeSelect(cdb, buffer, length, direction); break;
         case 0x04: outcome = DoFormatMedium(); break;
+        case 0x4d: outcome = DoLogSense(cdb, buffer, length, direction); break;
+        case 0xb8:
+        case 0xa5:
+        case 0x07:
+          if (!config_.changer.present) {
+            outcome = Outcome::Check(sense::kIllegalRequest, 0x20, 0x00);
+          } else if (cdb[0] == 0xb8) {
+            outcome = DoReadElementStatus(cdb, buffer, length, direction);
+          } else if (cdb[0] == 0xa5) {
+            outcome = DoMoveMedium(cdb);
+          } else {
+            outcome = Outcome::Good();   // the inventory is always known
+          }
+          break;
         default:
           outcome = Outcome::Check(sense::kIllegalRequest, 0x20, 0x00);   // invalid opcode
           break;
@@ -417,9 +466,10 @@ EmulatedDrive::Outcome EmulatedDrive::DoModeSense(const uint8_t* cdb, uint8_t* b
   const uint8_t control = cdb[2] >> 6;
   const uint8_t page = cdb[2] & 0x3f;
   if (control == 3) return Outcome::Check(sense::kIllegalRequest, 0x39, 0x00);  // no saved values
-  if (page != 0x0f && page != 0x3f) return Outcome::Illegal();
+  const bool changerPage = config_.changer.present && (page == 0x1d || page == 0x3f);
+  if (page != 0x0f && page != 0x3f && !changerPage) return Outcome::Illegal();
 
-  std::array<uint8_t, 28> data{};
+  std::array<uint8_t, 48> data{};
   size_t n = 4;
   data[1] = 0;                                                   // medium type
   data[2] = static_cast<uint8_t>((config_.writeProtect ? 0x80 : 0) | 0x10);   // buffered mode 1
@@ -429,12 +479,26 @@ EmulatedDrive::Outcome EmulatedDrive::DoModeSense(const uint8_t* cdb, uint8_t* b
     PutBe24(&data[9], blockLength_);
     n += 8;
   }
-  // Data compression page: compression possible, not enabled.
-  data[n] = 0x0f;
-  data[n + 1] = 0x0e;
-  data[n + 2] = 0x40;
-  data[n + 3] = 0x80;
-  n += 16;
+  if (page != 0x1d) {
+    // Data compression page: compression possible, not enabled.
+    data[n] = 0x0f;
+    data[n + 1] = 0x0e;
+    data[n + 2] = 0x40;
+    data[n + 3] = 0x80;
+    n += 16;
+  }
+  if (changerPage) {
+    const ChangerConfig& c = config_.changer;
+    data[n] = 0x1d;
+    data[n + 1] = 0x12;
+    const uint16_t fields[] = {c.transport, 1,       c.firstSlot,  c.slots,
+                               c.firstPort, c.ports, c.firstDrive, c.drives};
+    for (size_t i = 0; i < 8; ++i) {
+      data[n + 2 + 2 * i] = static_cast<uint8_t>(fields[i] >> 8);
+      data[n + 3 + 2 * i] = static_cast<uint8_t>(fields[i]);
+    }
+    n += 20;
+  }
   data[0] = static_cast<uint8_t>(n - 1);
   return Outcome::Good(SendData(data.data(), n, cdb[4], buffer, length, direction));
 }
@@ -713,6 +777,116 @@ EmulatedDrive::Outcome EmulatedDrive::DoFormatMedium() {
   if (config_.writeProtect) return Outcome::WriteProtected();
   TruncateAt(0);
   position_ = 0;
+  return Outcome::Good();
+}
+
+EmulatedDrive::Outcome EmulatedDrive::DoLogSense(const uint8_t* cdb, uint8_t* buffer,
+                                                 uint32_t length, Direction direction) {
+  if (cdb[1] & 0x03) return Outcome::Illegal();   // no saving, no parameter changes
+  const uint8_t page = cdb[2] & 0x3f;
+  const uint32_t allocation = (uint32_t{cdb[7]} << 8) | cdb[8];
+  std::vector<uint8_t> data;
+  if (page == 0x00) {
+    data = {0x00, 0x00, 0x00, 0x02, 0x00, 0x2e};
+  } else if (page == 0x2e) {
+    data.assign(4 + 64 * 5, 0);
+    data[0] = 0x2e;
+    data[2] = 0x01;
+    data[3] = 0x40;   // 320 bytes of parameters
+    for (int flag = 1; flag <= 64; ++flag) {
+      uint8_t* p = &data[4 + 5 * static_cast<size_t>(flag - 1)];
+      p[1] = static_cast<uint8_t>(flag);
+      p[2] = 0x03;
+      p[3] = 1;
+      p[4] = alerts_[static_cast<size_t>(flag)] ? 1 : 0;
+    }
+    std::fill(alerts_.begin(), alerts_.end(), false);   // reading the flags clears them
+  } else {
+    return Outcome::Illegal();
+  }
+  return Outcome::Good(SendData(data.data(), data.size(), allocation, buffer, length, direction));
+}
+
+EmulatedDrive::Outcome EmulatedDrive::DoReadElementStatus(const uint8_t* cdb, uint8_t* buffer,
+                                                          uint32_t length, Direction direction) {
+  const bool volumeTags = cdb[1] & 0x10;
+  const uint8_t type = cdb[1] & 0x0f;
+  const uint16_t start = static_cast<uint16_t>((cdb[2] << 8) | cdb[3]);
+  const uint16_t count = static_cast<uint16_t>((cdb[4] << 8) | cdb[5]);
+  const uint32_t allocation = Be24(&cdb[7]);
+  if (type > 4) return Outcome::Illegal();
+  if (FindElement(start) == nullptr) return Outcome::Check(sense::kIllegalRequest, 0x21, 0x01);
+
+  const size_t descriptorLength = volumeTags ? 12 + 36 : 12;
+  std::vector<uint8_t> data(8, 0);
+  uint16_t reported = 0;
+  uint16_t firstReported = 0;
+  for (uint8_t pageType = 1; pageType <= 4; ++pageType) {
+    if (type != 0 && type != pageType) continue;
+    const size_t pageStart = data.size();
+    for (const Element& element : elements_) {
+      if (element.type != pageType || element.address < start || reported == count) continue;
+      if (data.size() == pageStart) data.resize(pageStart + 8, 0);
+      if (reported++ == 0) firstReported = element.address;
+      const size_t at = data.size();
+      data.resize(at + descriptorLength, 0);
+      uint8_t* d = &data[at];
+      d[0] = static_cast<uint8_t>(element.address >> 8);
+      d[1] = static_cast<uint8_t>(element.address);
+      d[2] = static_cast<uint8_t>((element.full ? 0x01 : 0) | (pageType != 1 ? 0x08 : 0) |
+                                  (pageType == 3 ? 0x32 : 0));   // I/E: import, in and out enabled
+      if (element.full && element.source != 0) {
+        d[9] = 0x80;
+        d[10] = static_cast<uint8_t>(element.source >> 8);
+        d[11] = static_cast<uint8_t>(element.source);
+      }
+      if (volumeTags && element.full && !element.tag.empty()) PutPadded(d + 12, 32, element.tag);
+    }
+    if (data.size() == pageStart) continue;
+    uint8_t* page = &data[pageStart];
+    page[0] = pageType;
+    page[1] = volumeTags ? 0x80 : 0;
+    page[2] = static_cast<uint8_t>(descriptorLength >> 8);
+    page[3] = static_cast<uint8_t>(descriptorLength);
+    PutBe24(&page[5], static_cast<uint32_t>(data.size() - pageStart - 8));
+  }
+  if (reported == 0) return Outcome::Check(sense::kIllegalRequest, 0x21, 0x01);
+  data[0] = static_cast<uint8_t>(firstReported >> 8);
+  data[1] = static_cast<uint8_t>(firstReported);
+  data[2] = static_cast<uint8_t>(reported >> 8);
+  data[3] = static_cast<uint8_t>(reported);
+  PutBe24(&data[5], static_cast<uint32_t>(data.size() - 8));
+  return Outcome::Good(SendData(data.data(), data.size(), allocation, buffer, length, direction));
+}
+
+EmulatedDrive::Outcome EmulatedDrive::DoMoveMedium(const uint8_t* cdb) {
+  const uint16_t transport = static_cast<uint16_t>((cdb[2] << 8) | cdb[3]);
+  const uint16_t from = static_cast<uint16_t>((cdb[4] << 8) | cdb[5]);
+  const uint16_t to = static_cast<uint16_t>((cdb[6] << 8) | cdb[7]);
+  if (transport != 0 && transport != config_.changer.transport)
+    return Outcome::Check(sense::kIllegalRequest, 0x21, 0x01);
+  Element* source = FindElement(from);
+  Element* destination = FindElement(to);
+  if (source == nullptr || destination == nullptr || source->type == 1 || destination->type == 1)
+    return Outcome::Check(sense::kIllegalRequest, 0x21, 0x01);
+  // The control byte's vendor bits lock (80h) or unlock (40h) the import/export port.
+  const uint8_t lock = cdb[11] & 0xc0;
+  if (lock != 0 && from == to && source->type == 3) {
+    portLocked_ = lock == 0x80;
+    return Outcome::Good();
+  }
+  if (cdb[10] & 0x01) return Outcome::Illegal();   // cartridges have one side
+  if (!source->full) return Outcome::Check(sense::kIllegalRequest, 0x3b, 0x0e);
+  if (from == to) return Outcome::Good();
+  if (destination->full) return Outcome::Check(sense::kIllegalRequest, 0x3b, 0x0d);
+  if (portLocked_ && (source->type == 3 || destination->type == 3))
+    return Outcome::Check(sense::kNotReady, 0x04, 0x00);
+  destination->full = true;
+  destination->tag = std::move(source->tag);
+  destination->source = source->type == 2 ? source->address : source->source;
+  source->full = false;
+  source->tag.clear();
+  source->source = 0;
   return Outcome::Good();
 }
 

@@ -102,6 +102,24 @@ class FileRecordStore : public RecordStore {
   uint64_t size_ = 0;
 };
 
+// A media changer that answers through the drive, as autoloaders that share the drive's
+// address do. Element addresses are 16-bit; a tape is known by its volume tag.
+struct ChangerConfig {
+  bool present = false;
+  uint16_t transport = 0;         // the one medium transport element
+  uint16_t firstSlot = 0x1000;
+  uint16_t slots = 0;
+  uint16_t firstPort = 0x10;
+  uint16_t ports = 0;
+  uint16_t firstDrive = 1;
+  uint16_t drives = 0;
+  struct Tape {
+    uint16_t element;
+    std::string tag;             // empty: the cartridge has no label
+  };
+  std::vector<Tape> tapes;        // where the cartridges lie at power-on
+};
+
 struct DriveConfig {
   DriveIdentity identity{"EMULATED", "VIRTUAL TAPE", "0100"};
   std::string serial;            // empty: the layer numbers its drives
@@ -112,6 +130,8 @@ struct DriveConfig {
   uint64_t earlyWarning = 0;    // bytes of record data; 0: none
   std::vector<CheckFault> checks;
   std::vector<FailFault> fails;
+  std::vector<int> tapeAlerts;    // TapeAlert flags set, 1 to 64
+  ChangerConfig changer;
 };
 
 struct TapeObject {
@@ -165,6 +185,9 @@ class EmulatedDrive {
   uint32_t blockLength() const { return blockLength_; }
   bool loaded() const { return loaded_; }
   uint64_t CommandCount(CommandKind kind) const;
+  // The volume tag in the element, or nullopt when it is empty or does not exist.
+  std::optional<std::string> TapeIn(uint16_t element) const;
+  bool portLocked() const { return portLocked_; }
 
   // One line per object from the beginning: "record N" or "filemark".
   void WriteListing(std::ostream& out) const;
@@ -200,6 +223,19 @@ class EmulatedDrive {
   Outcome DoModeSelect(const uint8_t* cdb, const uint8_t* buffer, uint32_t length,
                        Direction direction);
   Outcome DoFormatMedium();
+  Outcome DoLogSense(const uint8_t* cdb, uint8_t* buffer, uint32_t length, Direction direction);
+  Outcome DoReadElementStatus(const uint8_t* cdb, uint8_t* buffer, uint32_t length,
+                              Direction direction);
+  Outcome DoMoveMedium(const uint8_t* cdb);
+
+  struct Element {
+    uint8_t type;            // 1 transport, 2 storage, 3 import/export, 4 data transfer
+    uint16_t address;
+    bool full = false;
+    std::string tag;
+    uint16_t source = 0;     // storage element the cartridge last came from; 0 unknown
+  };
+  Element* FindElement(uint16_t address);
 
   DriveConfig config_;
   uint32_t blockLength_;
@@ -210,6 +246,9 @@ class EmulatedDrive {
   std::unique_ptr<RecordStore> store_;
   std::ostream* trace_ = nullptr;
   uint32_t lastTimeout_ = 0;
+  std::vector<bool> alerts_;
+  std::vector<Element> elements_;   // in ascending address order
+  bool portLocked_ = false;
 
   std::vector<uint64_t> counts_;   // commands begun, by kind
   CommandKind currentKind_ = CommandKind::Other;
