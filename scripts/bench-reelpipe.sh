@@ -25,10 +25,10 @@ seconds() {   # seconds that the command line takes, with two decimals
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", e - s }'
 }
 
-run_emu() { source_data | "$EMU" --data "$WORK/tape.data" -- -b "$1"; }
+run_emu() { source_data | "$EMU" --data "$WORK/tape.data" -- -b "$1" >/dev/null; }
 run_dd() { source_data | dd of="$WORK/dd.out" bs="$1" iflag=fullblock status=none; }
 
-printf '%-10s %12s %12s %12s %12s\n' "block" "reelpipe s" "reelpipe MB/s" "dd s" "dd MB/s"
+printf '%-10s %12s %14s %12s %12s\n' "block" "reelpipe s" "reelpipe MB/s" "dd s" "dd MB/s"
 for bs in 10240 262144 1048576; do
   t_emu=$(seconds run_emu "$bs")
   size=$(stat -c %s "$WORK/tape.data")
@@ -36,5 +36,5 @@ for bs in 10240 262144 1048576; do
   t_dd=$(seconds run_dd "$bs")
   rm -f "$WORK/tape.data" "$WORK/dd.out"
   awk -v bs="$bs" -v te="$t_emu" -v td="$t_dd" -v mib="$MIB" 'BEGIN {
-    printf "%-10s %12.2f %12.0f %12.2f %12.0f\n", bs, te, mib * 1.048576 / te, td, mib * 1.048576 / td }'
+    printf "%-10s %12.2f %14.0f %12.2f %12.0f\n", bs, te, mib * 1.048576 / te, td, mib * 1.048576 / td }'
 done
