@@ -177,7 +177,11 @@ TEST_F(Cli, MissingValuesAndBadBlockSizesEndWithStatus2) {
 }
 
 TEST_F(Cli, NoDriveAttachedOnThisMachine) {
-  if (fs::exists("/dev/st0") || fs::exists("/dev/nst0")) GTEST_SKIP() << "a tape drive is attached";
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator("/sys/class/scsi_generic", ignored)) {
+    if (ReadFile(entry.path() / "device" / "type").rfind("1", 0) == 0)
+      GTEST_SKIP() << "a tape drive is attached";
+  }
   Result result = Run(REELPIPE_BIN, {});
   EXPECT_EQ(result.out, "Device unavailable.\n");
   EXPECT_EQ(result.status, 192);
@@ -334,7 +338,6 @@ TEST_F(Cli, FailedStepsAndTheirStatuses) {
 }
 
 TEST_F(Cli, ReadErrorOnStandardInputIsNeverData) {
-  Path("input");
   Strings options = {"--tape", Path("tape").string(), "--trace", Path("trace").string(), "--"};
   Result result = Run(REELPIPE_EMU_BIN, options, "/");   // read() on a directory fails
   EXPECT_EQ(result.status, 1);
