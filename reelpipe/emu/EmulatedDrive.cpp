@@ -436,6 +436,11 @@ bool EmulatedDrive::PastEarlyWarning() const {
   return config_.earlyWarning != 0 && BytesBefore(position_) > config_.earlyWarning;
 }
 
+bool EmulatedDrive::AtEndOfMedium() const {
+  return PastEarlyWarning() ||
+         (config_.capacity != 0 && BytesBefore(position_) >= config_.capacity);
+}
+
 void EmulatedDrive::WriteListing(std::ostream& out) const {
   for (const Run& run : runs_) {
     const std::string line =
@@ -507,7 +512,7 @@ EmulatedDrive::Outcome EmulatedDrive::DoRequestSense(const uint8_t* cdb, uint8_t
                                                      uint32_t length, Direction direction) {
   std::array<uint8_t, 32> data{};
   data[0] = 0x70;
-  data[2] = static_cast<uint8_t>(PastEarlyWarning() ? sense::kEom : 0);
+  data[2] = static_cast<uint8_t>(AtEndOfMedium() ? sense::kEom : 0);
   data[7] = static_cast<uint8_t>(data.size() - 8);
   if (loaded_ && position_ == 0) data[19] |= 0x01;          // at the beginning of the medium
   if (loaded_ && config_.writeProtect) data[20] |= 0x10;
@@ -613,7 +618,7 @@ EmulatedDrive::Outcome EmulatedDrive::DoReadPosition(const uint8_t* cdb, uint8_t
   if (!loaded_) return Outcome::NoMedium();
   if ((cdb[1] & 0x1f) > 1) return Outcome::Illegal();   // only the short form
   std::array<uint8_t, 20> data{};
-  data[0] = static_cast<uint8_t>((position_ == 0 ? 0x80 : 0) | (PastEarlyWarning() ? 0x40 : 0));
+  data[0] = static_cast<uint8_t>((position_ == 0 ? 0x80 : 0) | (AtEndOfMedium() ? 0x40 : 0));
   PutBe32(&data[4], static_cast<uint32_t>(position_));
   PutBe32(&data[8], static_cast<uint32_t>(position_));
   return Outcome::Good(SendData(data.data(), data.size(), 20, buffer, length, direction));

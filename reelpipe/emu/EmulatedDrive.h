@@ -206,6 +206,7 @@ class EmulatedDrive {
   void TruncateAt(uint64_t object);
   void AppendObjects(bool filemark, uint32_t length, uint64_t count);
   bool PastEarlyWarning() const;
+  bool AtEndOfMedium() const;   // past the warning, or no room left
 
   Outcome DoModeSense(const uint8_t* cdb, uint8_t* buffer, uint32_t length, Direction direction);
   Outcome DoRequestSense(const uint8_t* cdb, uint8_t* buffer, uint32_t length, Direction direction);

@@ -358,6 +358,14 @@ TEST_F(DriveFixture, FixedModeOverflowWritesTheBlocksThatFit) {
   EXPECT_EQ(reply.transferred, 900u);
   EXPECT_EQ(drive().ObjectCount(), 9u);
   EXPECT_EQ(store_->Bytes(), std::vector<uint8_t>(data.begin(), data.begin() + 900));
+
+  std::vector<uint8_t> sense;
+  RequestSense(sense);
+  EXPECT_EQ(sense[2] & sense::kEom, 0);   // 50 bytes left, no warning asked for
+  auto last = Bytes(50);
+  EXPECT_EQ(Write(last, false).status, 0u);
+  RequestSense(sense);
+  EXPECT_EQ(sense[2] & sense::kEom, sense::kEom);
 }
 
 // ---- fault injection ----
