@@ -134,7 +134,7 @@ TEST(FaultOptions, EveryCommandNameParsesAndUnknownOnesDoNot) {
     EXPECT_FALSE(CommandKindFromName(name).has_value()) << name;
 }
 
-TEST(FaultOptions, CheckAndFailSpecifications) {
+TEST(FaultOptions, CheckAndFailOptionValues) {
   auto check = ParseCheckFault("write:3:0x0d:0:0x02");
   ASSERT_TRUE(check);
   EXPECT_EQ(check->kind, CommandKind::Write);
@@ -396,12 +396,12 @@ TEST_F(DriveFixture, InjectedCheckConditionHitsOnlyTheNthCommandOfItsKind) {
 }
 
 TEST_F(DriveFixture, InjectedFailuresHitTheirStepOfTheNthCommandOnly) {
-  for (auto [spec, step] : {std::pair{"filemark:2:cdb", 0}, std::pair{"filemark:2:range", 1},
+  for (auto [option, step] : {std::pair{"filemark:2:cdb", 0}, std::pair{"filemark:2:range", 1},
                             std::pair{"filemark:2:timeout", 2}, std::pair{"filemark:2:execute", 3}}) {
     DriveConfig config;
-    config.fails = {*ParseFailFault(spec)};
+    config.fails = {*ParseFailFault(option)};
     Open(config);
-    EXPECT_EQ(Filemarks(1).result, 0) << spec;
+    EXPECT_EQ(Filemarks(1).result, 0) << option;
     uint8_t cdb[6] = {0x10, 0, 0, 0, 1, 0};
     const int results[4] = {task_->SetCommandDescriptorBlock(cdb, 6),
                             task_->SetScatterGatherEntries(nullptr, 0, Direction::None),
@@ -411,11 +411,11 @@ TEST_F(DriveFixture, InjectedFailuresHitTheirStepOfTheNthCommandOnly) {
     uint64_t transferred = 0;
     const int executed = task_->ExecuteTaskSync(sense, status, transferred);
     for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(results[i] != 0, i == step) << spec << " step " << i;
-    EXPECT_EQ(executed, step == 3 ? kResultIOError : 0) << spec;
+      EXPECT_EQ(results[i] != 0, i == step) << option << " step " << i;
+    EXPECT_EQ(executed, step == 3 ? kResultIOError : 0) << option;
     // A command that did not run leaves no trace and no filemark.
-    EXPECT_EQ(drive().ObjectCount(), step == 3 ? 1u : 2u) << spec;
-    EXPECT_EQ(Filemarks(1).result, 0) << spec;
+    EXPECT_EQ(drive().ObjectCount(), step == 3 ? 1u : 2u) << option;
+    EXPECT_EQ(Filemarks(1).result, 0) << option;
   }
 }
 
