@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/TextStream.h"
 
@@ -33,7 +34,13 @@ class FileItem {
 
  private:
   explicit FileItem(std::string path) : path_(std::move(path)) {}
+  // A folder's entries are read again only when the folder has changed, so walking a large
+  // folder by index stays linear.
+  struct Listing;
+  const std::vector<std::string>& Entries() const;
+
   std::string path_;
+  mutable std::shared_ptr<const Listing> listing_;
 };
 
 }  // namespace mediasweep

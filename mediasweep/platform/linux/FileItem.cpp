@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "platform/Shell.h"
@@ -73,6 +74,46 @@ std::vector<std::string> SortedEntries(const std::string& path) {
 
 }  // namespace
 
+struct FileItem::Listing {
+  dev_t device;
+  ino_t inode;
+  timespec modified;
+  timespec readAt;
+  std::vector<std::string> names;
+};
+
+namespace {
+
+bool Same(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+}  // namespace
+
+const std::vector<std::string>& FileItem::Entries() const {
+  static const std::vector<std::string> none;
+  struct stat st {};
+  if (stat(path_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    listing_.reset();
+    return none;
+  }
+  // A listing read in the same clock tick as the folder's last change may miss a later change
+  // in that tick, so it is trusted only once the folder's time lies strictly before the read.
+  bool fresh = listing_ && listing_->device == st.st_dev && listing_->inode == st.st_ino &&
+               Same(listing_->modified, st.st_mtim) && Before(st.st_mtim, listing_->readAt);
+  if (!fresh) {
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    listing_ = std::make_shared<const Listing>(
+        Listing{st.st_dev, st.st_ino, st.st_mtim, now, SortedEntries(path_)});
+  }
+  return listing_->names;
+}
+
 std::optional<FileItem> FileItem::FromShellPath(std::string_view text) {
   std::string literal;
   literal.reserve(text.size());
@@ -130,10 +171,10 @@ bool FileItem::IsLink() const {
   return lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-int FileItem::Count() const { return static_cast<int>(SortedEntries(path_).size()); }
+int FileItem::Count() const { return static_cast<int>(Entries().size()); }
 
 std::optional<FileItem> FileItem::TrueItem(int index) const {
-  std::vector<std::string> names = SortedEntries(path_);
+  const std::vector<std::string>& names = Entries();
   if (index < 1 || static_cast<size_t>(index) > names.size()) return std::nullopt;
   return FileItem(Join(path_, names[index - 1]));
 }

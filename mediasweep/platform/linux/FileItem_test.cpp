@@ -133,6 +133,22 @@ TEST_F(FileItemTest, EntriesAreNumberedInByteOrder) {
   EXPECT_EQ(Item(root_ + "/d/sub").Count(), 0);
 }
 
+TEST_F(FileItemTest, EntriesFollowChangesToTheFolder) {
+  Write("d/a");
+  Write("d/c");
+  FileItem folder = Item(root_ + "/d");
+  ASSERT_EQ(folder.Count(), 2);
+  // Changes made right after a read, within the same clock tick, must still be seen.
+  for (int round = 0; round < 50; ++round) {
+    std::string name = "d/b" + std::to_string(round);
+    Write(name);
+    ASSERT_EQ(folder.Count(), 3) << round;
+    EXPECT_EQ(folder.TrueItem(2)->PosixPath(), root_ + "/" + name) << round;
+    fs::remove(root_ + "/" + name);
+    ASSERT_EQ(folder.Count(), 2) << round;
+  }
+}
+
 TEST_F(FileItemTest, ItemResolvesLinks) {
   Write("media/clip.mov");
   Link("lib/Original Media/1 relative", "../../media/clip.mov");
