@@ -5,15 +5,10 @@
 
 #include "App.h"
 #include "MemoryTextStream.h"
+#include "TestSupport.h"
 
 namespace mediasweep {
 namespace {
-
-class NoTypes : public FileTypes {
- public:
-  std::string Kind(const FileItem&) override { return ""; }
-  std::optional<std::string> ApplicationName(const FileItem&) override { return std::nullopt; }
-};
 
 const std::string A("\xFC\x00\x02\x00", 4);  // pass A marker
 const std::string B("\x11\x00\x02\x00", 4);  // pass B marker
@@ -30,7 +25,7 @@ class LiveSessionTest : public ::testing::Test {
     return app.LiveSession(stream);
   }
   std::ostringstream out;
-  NoTypes types;
+  test::FakeFileTypes types;
   App app{out, types};
 };
 

@@ -5,16 +5,11 @@
 
 #include "App.h"
 #include "MemoryTextStream.h"
+#include "TestSupport.h"
 #include "platform/Failure.h"
 
 namespace mediasweep {
 namespace {
-
-class NoTypes : public FileTypes {
- public:
-  std::string Kind(const FileItem&) override { return ""; }
-  std::optional<std::string> ApplicationName(const FileItem&) override { return std::nullopt; }
-};
 
 // Counts the rewinds, to show that the printed text is read again from the first byte.
 class CountingStream : public MemoryTextStream {
@@ -45,7 +40,7 @@ struct Outcome {
 
 Outcome Read(const std::string& text, int stageCode) {
   std::ostringstream out;
-  NoTypes types;
+  test::FakeFileTypes types;
   App app(out, types, stageCode);
   CountingStream stream(text);
   Outcome run;
@@ -150,7 +145,7 @@ TEST(PPCS6_XMLSession, ATextWithoutRootEndsTheRunWithAFailure) {
   const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x09\x00", 13);
   for (const std::string& text : {gzip, std::string(), std::string("just text")}) {
     std::ostringstream out;
-    NoTypes types;
+    test::FakeFileTypes types;
     App app(out, types, 2);
     MemoryTextStream stream(text);
     EXPECT_THROW(app.PPCS6_XMLSession("", stream), Failure);

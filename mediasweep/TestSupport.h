@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "App.h"
 #include "platform/FileTypes.h"
 
@@ -171,5 +173,41 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return run;
 }
+
+// Runs the real program in a working folder of its own, with a desktop database in which nothing
+// is registered, so no application names any file and the extension decides.
+class CliFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string xdg = dir.MakeFolder(".xdg");
+    environment = {"XDG_DATA_HOME=" + xdg, "XDG_DATA_DIRS=" + xdg, "XDG_CONFIG_HOME=" + xdg,
+                   "XDG_CONFIG_DIRS=" + xdg, "HOME=" + xdg,
+                   // The desktop libraries keep caches for the life of the process.
+                   "LSAN_OPTIONS=print_suppressions=0:suppressions=" +
+                       dir.Write(".lsan", "leak:libgio-2.0.so\nleak:libglib-2.0.so\n"
+                                          "leak:libgobject-2.0.so\n")};
+    work = dir.MakeFolder("work");
+  }
+
+  ProgramRun Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), MEDIASWEEP_BIN);
+    ProgramRun run = RunProgram(arguments, environment, work);
+    EXPECT_EQ(run.err, "") << "standard error must stay empty";
+    return run;
+  }
+
+  // What follows the two diagnostic lines: no application (an empty line), then the kind.
+  static std::string Listing(const ProgramRun& run) {
+    const size_t first = run.out.find('\n');
+    const size_t second = run.out.find('\n', first + 1);
+    EXPECT_EQ(first, 0u) << "first diagnostic line should be empty: " << run.out;
+    EXPECT_GT(second, 1u) << "the kind should be named: " << run.out;
+    return second == std::string::npos ? "" : run.out.substr(second + 1);
+  }
+
+  TempDir dir;
+  std::string work;
+  std::vector<std::string> environment;
+};
 
 }  // namespace mediasweep::test

@@ -5,15 +5,10 @@
 
 #include "App.h"
 #include "MemoryTextStream.h"
+#include "TestSupport.h"
 
 namespace mediasweep {
 namespace {
-
-class NoTypes : public FileTypes {
- public:
-  std::string Kind(const FileItem&) override { return ""; }
-  std::optional<std::string> ApplicationName(const FileItem&) override { return std::nullopt; }
-};
 
 class XmlMarkerScanners : public ::testing::Test {
  protected:
@@ -28,7 +23,7 @@ class XmlMarkerScanners : public ::testing::Test {
     return app.FCP_XMLSession(stream);
   }
   std::ostringstream out;
-  NoTypes types;
+  test::FakeFileTypes types;
   App app{out, types};
 };
 

@@ -16,39 +16,7 @@ std::string Record(const std::string& path) {
   return std::string("\0\x12\0", 3) + static_cast<char>(path.size()) + path;
 }
 
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string xdg = dir.MakeFolder(".xdg");
-    // Nothing registered: no application names any file, so the extension decides.
-    environment = {"XDG_DATA_HOME=" + xdg, "XDG_DATA_DIRS=" + xdg, "XDG_CONFIG_HOME=" + xdg,
-                   "XDG_CONFIG_DIRS=" + xdg, "HOME=" + xdg,
-                   // The desktop libraries keep caches for the life of the process.
-                   "LSAN_OPTIONS=print_suppressions=0:suppressions=" +
-                       dir.Write(".lsan", "leak:libgio-2.0.so\nleak:libglib-2.0.so\n"
-                                          "leak:libgobject-2.0.so\n")};
-    work = dir.MakeFolder("work");
-  }
-
-  ProgramRun Run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), MEDIASWEEP_BIN);
-    ProgramRun run = test::RunProgram(arguments, environment, work);
-    EXPECT_EQ(run.err, "") << "standard error must stay empty";
-    return run;
-  }
-
-  // The two diagnostic lines: no application, then the kind, which the desktop decides.
-  static std::string Listing(const ProgramRun& run) {
-    size_t first = run.out.find('\n');
-    size_t second = run.out.find('\n', first + 1);
-    EXPECT_EQ(first, 0u) << "first diagnostic line should be empty: " << run.out;
-    return second == std::string::npos ? "" : run.out.substr(second + 1);
-  }
-
-  test::TempDir dir;
-  std::string work;
-  std::vector<std::string> environment;
-};
+using CliTest = test::CliFixture;
 
 TEST_F(CliTest, NoArgumentIsInvalid) {
   ProgramRun run = Run({});

@@ -14,40 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ProgramRun;
 
-class ReadersCli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string xdg = dir.MakeFolder(".xdg");
-    // Nothing registered: no application names any file, so the extension decides.
-    environment = {"XDG_DATA_HOME=" + xdg, "XDG_DATA_DIRS=" + xdg, "XDG_CONFIG_HOME=" + xdg,
-                   "XDG_CONFIG_DIRS=" + xdg, "HOME=" + xdg,
-                   // The desktop libraries keep caches for the life of the process.
-                   "LSAN_OPTIONS=print_suppressions=0:suppressions=" +
-                       dir.Write(".lsan", "leak:libgio-2.0.so\nleak:libglib-2.0.so\n"
-                                          "leak:libgobject-2.0.so\n")};
-    work = dir.MakeFolder("work");
-  }
-
-  ProgramRun Run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), MEDIASWEEP_BIN);
-    ProgramRun run = test::RunProgram(arguments, environment, work);
-    EXPECT_EQ(run.err, "") << "standard error must stay empty";
-    return run;
-  }
-
-  // What follows the two diagnostic lines: no application (an empty line), then a kind.
-  static std::string AfterDiagnostics(const ProgramRun& run) {
-    const size_t first = run.out.find('\n');
-    const size_t second = run.out.find('\n', first + 1);
-    EXPECT_EQ(first, 0u) << "first diagnostic line should be empty: " << run.out;
-    EXPECT_GT(second, 1u) << "the kind should be named: " << run.out;
-    return second == std::string::npos ? "" : run.out.substr(second + 1);
-  }
-
-  test::TempDir dir;
-  std::string work;
-  std::vector<std::string> environment;
-};
+using ReadersCli = test::CliFixture;
 
 std::string LiveRecord(char marker, const std::string& path) {
   return std::string(1, marker) + std::string("\x00\x02\x00", 3) + static_cast<char>(path.size()) +
@@ -59,18 +26,18 @@ TEST_F(ReadersCli, ListsALiveSetSortedWithoutRepeats) {
       "work/song.als", "hdr" + LiveRecord('\x11', "Disk:b.aif") + LiveRecord('\xFC', "Disk:a.aif") +
                            LiveRecord('\xFC', "Disk:b.aif") + "\xFC\x00\x02");
   ProgramRun run = Run({set});
-  EXPECT_EQ(AfterDiagnostics(run), "/Volumes/Disk/a.aif\n/Volumes/Disk/b.aif\n");
+  EXPECT_EQ(Listing(run), "/Volumes/Disk/a.aif\n/Volumes/Disk/b.aif\n");
   EXPECT_EQ(run.status, 0);
 
   // A marker at the very end still counts, as a path of length 0.
   dir.Write("work/end.als", LiveRecord('\x11', "Disk:a") + std::string("\x11\x00\x02\x00", 4));
   run = Run({"end.als"});
-  EXPECT_EQ(AfterDiagnostics(run), "/Volumes/\n/Volumes/Disk/a\n");
+  EXPECT_EQ(Listing(run), "/Volumes/\n/Volumes/Disk/a\n");
   EXPECT_EQ(run.status, 0);
 
   dir.Write("work/none.als", "no records here");
   run = Run({"none.als"});
-  EXPECT_EQ(AfterDiagnostics(run), "Error processing \"none.als\".\n");
+  EXPECT_EQ(Listing(run), "Error processing \"none.als\".\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -82,12 +49,12 @@ TEST_F(ReadersCli, ListsTheSourcesOfAnXmlExport) {
             "  <asset id=\"r4\" name=\"a b\" src=\"file:///Volumes/X/a%20b.mov\" start=\"0s\"/>\n"
             "</resources>\n</fcpxml>\n");
   ProgramRun run = Run({"cut.fcpxml"});
-  EXPECT_EQ(AfterDiagnostics(run), "/Volumes/X/a b.mov\n/Volumes/X/c.mov\n/Volumes/X/a b.mov\n");
+  EXPECT_EQ(Listing(run), "/Volumes/X/a b.mov\n/Volumes/X/c.mov\n/Volumes/X/a b.mov\n");
   EXPECT_EQ(run.status, 0);
 
   dir.Write("work/empty.fcpxml", "<fcpxml><resources/></fcpxml>");
   run = Run({"empty.fcpxml"});
-  EXPECT_EQ(AfterDiagnostics(run), "Error processing \"empty.fcpxml\".\n");
+  EXPECT_EQ(Listing(run), "Error processing \"empty.fcpxml\".\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -99,7 +66,7 @@ TEST_F(ReadersCli, ListsThePathUrlsOfAnXmlInterchangeFile) {
             "<file><pathurl>file:///Volumes/X/cut-off.mov</file></xmeml>");
   ProgramRun run = Run({"seq.xml"});
   // The value that is no URL gives an empty line; the element without its end adds nothing.
-  EXPECT_EQ(AfterDiagnostics(run), "/Volumes/X/a b.mov\n\n/Volumes/X/c.mov\n");
+  EXPECT_EQ(Listing(run), "/Volumes/X/a b.mov\n\n/Volumes/X/c.mov\n");
   EXPECT_EQ(run.status, 0);
 
   // Stored in UTF-16 the markers take other bytes: nothing is found.
@@ -107,7 +74,7 @@ TEST_F(ReadersCli, ListsThePathUrlsOfAnXmlInterchangeFile) {
   for (char c : std::string("<pathurl>file:///Volumes/X/a.mov</pathurl>")) utf16 += {c, '\0'};
   dir.Write("work/wide.xml", utf16);
   run = Run({"wide.xml"});
-  EXPECT_EQ(AfterDiagnostics(run), "Error processing \"wide.xml\".\n");
+  EXPECT_EQ(Listing(run), "Error processing \"wide.xml\".\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -120,7 +87,7 @@ TEST_F(ReadersCli, ReadsAPremiereProProjectWithItsBetaStageLines) {
       "</PremiereData>\n";
   dir.Write("work/edit.prproj", project);
   ProgramRun run = Run({"edit.prproj"});
-  EXPECT_EQ(AfterDiagnostics(run), project + "\n" +
+  EXPECT_EQ(Listing(run), project + "\n" +
                                        "matched Media entry\nmatched child entry\n"
                                        "matched Media entry\nmatched child entry\nmatched child entry\n"
                                        "/Volumes/X/a.mov\n././Volumes/X/b.mov\n\n");
@@ -129,21 +96,21 @@ TEST_F(ReadersCli, ReadsAPremiereProProjectWithItsBetaStageLines) {
   const std::string empty = "<PremiereData><Other/></PremiereData>";
   dir.Write("work/empty.prproj", empty);
   run = Run({"empty.prproj"});
-  EXPECT_EQ(AfterDiagnostics(run), empty + "\nNo media assets found\n");
+  EXPECT_EQ(Listing(run), empty + "\nNo media assets found\n");
   EXPECT_EQ(run.status, 0);
 }
 
 TEST_F(ReadersCli, ACompressedPremiereProProjectIsReportedNotExpanded) {
   dir.Write("work/packed.prproj", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x09\x00", 13));
   ProgramRun run = Run({"packed.prproj"});
-  EXPECT_EQ(AfterDiagnostics(run).rfind("Loading XML content failed - 16\nSomething foul has occurred\n", 0),
+  EXPECT_EQ(Listing(run).rfind("Loading XML content failed - 16\nSomething foul has occurred\n", 0),
             0u)
       << run.out;
   EXPECT_EQ(run.status, 1);
 
   dir.Write("work/cut.prproj", "<P><Media><ActualMediaFilePath>/V/a</ActualMediaFilePath></Media><Med");
   run = Run({"cut.prproj"});
-  EXPECT_EQ(AfterDiagnostics(run),
+  EXPECT_EQ(Listing(run),
             "Loading XML content failed - 11\nmatched Media entry\nmatched child entry\n/V/a\n");
   EXPECT_EQ(run.status, 0);
 }
@@ -167,17 +134,17 @@ class LibraryCli : public ReadersCli {
 TEST_F(LibraryCli, ListsLinkedMediaOnlyWithTheOption) {
   const std::string library = MakeLibrary("Show.fcpbundle");
   ProgramRun run = Run({"Show.fcpbundle"});
-  EXPECT_EQ(AfterDiagnostics(run), library + "\n");
+  EXPECT_EQ(Listing(run), library + "\n");
   EXPECT_EQ(run.status, 0);
 
   run = Run({"-a", "Show.fcpbundle"});
-  EXPECT_EQ(AfterDiagnostics(run),
+  EXPECT_EQ(Listing(run),
             a + "\n" + library + "/Event/Original Media/../../../offline/gone.mov\n");
   EXPECT_EQ(run.status, 0);
 
   const std::string bare = dir.MakeFolder("work/Bare.fcpbundle");
   run = Run({"Bare.fcpbundle", "-a"});
-  EXPECT_EQ(AfterDiagnostics(run), bare + "\n");
+  EXPECT_EQ(Listing(run), bare + "\n");
   EXPECT_EQ(run.status, 0);
 }
 
@@ -185,7 +152,7 @@ TEST_F(LibraryCli, ALibraryNameIsNeverShellSyntax) {
   const std::string name = "it's \"$HOME\" `touch pwned` ; $(id) \\x.fcpbundle";
   const std::string library = MakeLibrary(name);
   ProgramRun run = Run({"-a", name});
-  EXPECT_EQ(AfterDiagnostics(run),
+  EXPECT_EQ(Listing(run),
             a + "\n" + library + "/Event/Original Media/../../../offline/gone.mov\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(fs::exists(work + "/pwned"));
