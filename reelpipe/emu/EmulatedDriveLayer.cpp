@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/TaskSettings.h"
 #include "platform/linux/LinuxDriveLayer.h"
 
 namespace reelpipe::emu {
@@ -12,40 +13,10 @@ namespace {
 
 // Holds what the program set on it and hands each execution to the drive, as a host adapter
 // would: a step that is refused leaves the earlier setting in place.
-class EmulatedTask : public Task {
+class EmulatedTask : public TaskSettings {
  public:
-  explicit EmulatedTask(EmulatedDrive& drive) : drive_(drive) {}
-
-  int SetCommandDescriptorBlock(const uint8_t* cdb, int length) override {
-    if (cdb == nullptr || (length != 6 && length != 10 && length != 12)) return kResultBadArgument;
-    int result = drive_.BeginCommand(cdb, length);
-    if (result != 0) return result;
-    std::copy(cdb, cdb + length, cdb_.begin());
-    cdbLength_ = length;
-    return 0;
-  }
-
-  int SetScatterGatherEntries(uint8_t* buffer, uint32_t length, Direction direction) override {
-    // The same ranges as the Linux layer accepts.
-    if (direction == Direction::None ? length != 0
-                                     : (direction != Direction::ToDevice &&
-                                        direction != Direction::FromDevice) ||
-                                           (buffer == nullptr && length != 0))
-      return kResultBadArgument;
-    int result = drive_.StepResult(FailStep::Range);
-    if (result != 0) return result;
-    buffer_ = length != 0 ? buffer : nullptr;
-    length_ = length;
-    direction_ = length != 0 ? direction : Direction::None;
-    return 0;
-  }
-
-  int SetTimeoutDuration(uint32_t milliseconds) override {
-    int result = drive_.StepResult(FailStep::Timeout);
-    if (result != 0) return result;
-    timeout_ = milliseconds;
-    return 0;
-  }
+  explicit EmulatedTask(EmulatedDrive& drive)
+      : TaskSettings(kResultBadArgument, kInitialTimeoutMs), drive_(drive) {}
 
   int ExecuteTaskSync(SenseData& sense, uint32_t& taskStatus, uint64_t& transferred) override {
     if (cdbLength_ == 0) return kResultBadArgument;
@@ -57,13 +28,13 @@ class EmulatedTask : public Task {
   }
 
  private:
+  int AcceptCommandDescriptorBlock(const uint8_t* cdb, int length) override {
+    return drive_.BeginCommand(cdb, length);
+  }
+  int AcceptScatterGatherEntries() override { return drive_.StepResult(FailStep::Range); }
+  int AcceptTimeoutDuration() override { return drive_.StepResult(FailStep::Timeout); }
+
   EmulatedDrive& drive_;
-  std::array<uint8_t, 16> cdb_{};
-  int cdbLength_ = 0;
-  uint8_t* buffer_ = nullptr;
-  uint32_t length_ = 0;
-  Direction direction_ = Direction::None;
-  uint32_t timeout_ = kInitialTimeoutMs;
 };
 
 class EmulatedDevice : public DeviceInterface {

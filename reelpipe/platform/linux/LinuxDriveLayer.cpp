@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxDriveLayer.h"
 
+#include "platform/TaskSettings.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -68,41 +70,12 @@ struct SgHandle {
   ~SgHandle() { Close(); }
 };
 
-class SgTask : public Task {
+class SgTask : public TaskSettings {
  public:
   SgTask(std::shared_ptr<const LinuxDriveSeam> seam, std::shared_ptr<SgHandle> handle)
-      : seam_(std::move(seam)), handle_(std::move(handle)) {}
-
-  int SetCommandDescriptorBlock(const uint8_t* cdb, int length) override {
-    if (cdb == nullptr || (length != 6 && length != 10 && length != 12)) return kResultBadArgument;
-    cdb_.fill(0);
-    std::memcpy(cdb_.data(), cdb, static_cast<std::size_t>(length));
-    cdbLength_ = length;
-    return 0;
-  }
-
-  int SetScatterGatherEntries(uint8_t* buffer, uint32_t length, Direction direction) override {
-    switch (direction) {
-      case Direction::None:
-        if (length != 0) return kResultBadArgument;
-        break;
-      case Direction::ToDevice:
-      case Direction::FromDevice:
-        if (buffer == nullptr && length != 0) return kResultBadArgument;
-        break;
-      default:
-        return kResultBadArgument;
-    }
-    buffer_ = length != 0 ? buffer : nullptr;
-    length_ = length;
-    direction_ = length != 0 ? direction : Direction::None;
-    return 0;
-  }
-
-  int SetTimeoutDuration(uint32_t milliseconds) override {
-    timeout_ = milliseconds;
-    return 0;
-  }
+      : TaskSettings(kResultBadArgument, kInitialTimeoutMs),
+        seam_(std::move(seam)),
+        handle_(std::move(handle)) {}
 
   int ExecuteTaskSync(SenseData& sense, uint32_t& taskStatus, uint64_t& transferred) override {
     sense.fill(0);
@@ -151,12 +124,6 @@ class SgTask : public Task {
  private:
   std::shared_ptr<const LinuxDriveSeam> seam_;
   std::shared_ptr<SgHandle> handle_;
-  std::array<uint8_t, 16> cdb_{};
-  int cdbLength_ = 0;
-  uint8_t* buffer_ = nullptr;
-  uint32_t length_ = 0;
-  Direction direction_ = Direction::None;
-  uint32_t timeout_ = kInitialTimeoutMs;
 };
 
 class SgDevice : public DeviceInterface {
