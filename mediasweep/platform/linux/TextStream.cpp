@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Failure.h"
@@ -14,6 +16,14 @@ namespace {
 
 std::string Reason(const std::string& what, const std::string& path, int error) {
   return what + " " + path + ": " + std::strerror(error);
+}
+
+// A project may be hundreds of megabytes; filling it page by page costs more than reading it.
+void PreferLargePages(const char* data, size_t size) {
+  constexpr uintptr_t kLarge = uintptr_t{1} << 21;
+  const auto begin = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLarge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 class FileTextStream : public TextStream {
@@ -32,7 +42,10 @@ class FileTextStream : public TextStream {
     RequireOpen();
     std::string bytes;
     struct stat st {};
-    if (fstat(fd_, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    if (fstat(fd_, &st) == 0 && st.st_size > 0) {
+      bytes.reserve(static_cast<size_t>(st.st_size));
+      PreferLargePages(bytes.data(), static_cast<size_t>(st.st_size));
+    }
     char buffer[65536];
     for (;;) {
       ssize_t n = read(fd_, buffer, sizeof buffer);
