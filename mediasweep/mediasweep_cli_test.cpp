@@ -1,5 +1,6 @@
 // Runs the real program with files made here and checks its output, its error output and its status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -111,11 +112,14 @@ TEST_F(CliTest, ProjectsWithoutRecordsAreErrors) {
   }
 }
 
-TEST_F(CliTest, AFolderEndsInTheFailureHandler) {
+TEST_F(CliTest, AFolderOrAPipeEndsInTheFailureHandler) {
   dir.MakeFolder("work/folder.fcp");
-  ProgramRun run = Run({"folder.fcp"});
-  EXPECT_NE(Listing(run).find("Something foul has occurred\n"), std::string::npos) << run.out;
-  EXPECT_EQ(run.status, 1);
+  ASSERT_EQ(mkfifo((work + "/pipe.fcp").c_str(), 0600), 0);
+  for (const char* name : {"folder.fcp", "pipe.fcp"}) {
+    ProgramRun run = Run({name});
+    EXPECT_NE(Listing(run).find("Something foul has occurred\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, 1);
+  }
 }
 
 TEST_F(CliTest, AnUnknownFileIsReported) {

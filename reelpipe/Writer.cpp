@@ -1,5 +1,6 @@
 #include "Writer.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -177,6 +178,11 @@ int32_t IO_Write(Task& task, int32_t blockSize, int fd, BufferAllocator allocate
       ssize_t got = ::read(fd, buffer.get() + filled, size - filled);
       if (got < 0) {
         if (errno == EINTR) continue;
+        // Standard input inherited in non-blocking mode: wait for data instead of failing.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          pollfd ready{fd, POLLIN, 0};
+          if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+        }
         std::fprintf(gErr, "Error reading standard input: %s\n", std::strerror(errno));
         throw FatalExit{1};
       }

@@ -111,26 +111,34 @@ TEST_F(WriterTest, DataEndingOnABufferBoundaryOrEmptyGetsAFilemarkHere) {
 }
 
 TEST_F(WriterTest, InputArrivingInSmallPiecesStillFillsWholeRequests) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  std::string input = Pattern(3000);
-  std::thread feeder([&] {
-    for (size_t at = 0; at < input.size(); at += 100) {
-      ASSERT_EQ(write(pipeFds[1], input.data() + at, 100), 100);
-      std::this_thread::yield();
-    }
-    close(pipeFds[1]);
-  });
-  int32_t last = IO_Write(task, 1024, pipeFds[0]);
-  feeder.join();
-  close(pipeFds[0]);
-  auto writes = task.Sent(0x0A);
-  ASSERT_EQ(writes.size(), 3u);
-  EXPECT_EQ(writes[0].length, 1024u);
-  EXPECT_EQ(writes[1].length, 1024u);
-  EXPECT_EQ(writes[2].length, 952u);
-  EXPECT_EQ(last, 952);
-  EXPECT_EQ(WrittenData(), input);
+  // Also when standard input was handed over in non-blocking mode and runs dry between pieces.
+  for (bool nonBlocking : {false, true}) {
+    SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+    FakeTask piecewise;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    if (nonBlocking) fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+    std::string input = Pattern(3000);
+    std::thread feeder([&] {
+      for (size_t at = 0; at < input.size(); at += 100) {
+        ASSERT_EQ(write(pipeFds[1], input.data() + at, 100), 100);
+        std::this_thread::yield();
+      }
+      close(pipeFds[1]);
+    });
+    int32_t last = IO_Write(piecewise, 1024, pipeFds[0]);
+    feeder.join();
+    close(pipeFds[0]);
+    auto writes = piecewise.Sent(0x0A);
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes[0].length, 1024u);
+    EXPECT_EQ(writes[1].length, 1024u);
+    EXPECT_EQ(writes[2].length, 952u);
+    EXPECT_EQ(last, 952);
+    std::string data;
+    for (const auto& c : writes) data.append(c.written.begin(), c.written.end());
+    EXPECT_EQ(data, input);
+  }
 }
 
 TEST_F(WriterTest, FixedBlockModeCountsBlocksAndPadsTheLastRequest) {

@@ -323,6 +323,8 @@ TEST_F(Cli, FailedStepsAndTheirStatuses) {
       {"filemark:1:execute", 0, "At BOT\n*********** ERROR Executing Task ***********\n\n", "", 3},
       // The task keeps the last WRITE's block, which runs again without data and is refused.
       {"filemark:1:cdb", 5, "At BOT\n*********** ERROR Setting CDB ***********\n\n", "", 4},
+      // A refused range is ignored; the filemark then runs with no data at all.
+      {"filemark:1:range", 0, "At BOT\n", "", 3},
   };
   for (const Case& c : cases) {
     Result result = Emu({"--fail", c.fail}, {"-b", "10"}, RandomBytes(25));
@@ -331,6 +333,9 @@ TEST_F(Cli, FailedStepsAndTheirStatuses) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(Traced("0a").size(), c.writes);
+    if (c.fail == "filemark:1:range") {
+      EXPECT_EQ(Traced("10").back(), "10 00 00 00 01 00 | 0");
+    }
   }
   Result exec = Emu({"--fail", "write:1:execute"}, {}, "abc");
   EXPECT_EQ(exec.status, 2);

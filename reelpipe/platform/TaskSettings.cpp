@@ -14,6 +14,10 @@ int TaskSettings::SetCommandDescriptorBlock(const uint8_t* cdb, int length) {
 }
 
 int TaskSettings::SetScatterGatherEntries(uint8_t* buffer, uint32_t length, Direction direction) {
+  // A refused range leaves no range at all: the one set before may name memory that is gone.
+  buffer_ = nullptr;
+  length_ = 0;
+  direction_ = Direction::None;
   switch (direction) {
     case Direction::None:
       if (length != 0) return refused_;
@@ -27,9 +31,11 @@ int TaskSettings::SetScatterGatherEntries(uint8_t* buffer, uint32_t length, Dire
   }
   if (int result = AcceptScatterGatherEntries(); result != 0) return result;
   // An empty range is no data at all, whatever its direction.
-  buffer_ = length != 0 ? buffer : nullptr;
-  length_ = length;
-  direction_ = length != 0 ? direction : Direction::None;
+  if (length != 0) {
+    buffer_ = buffer;
+    length_ = length;
+    direction_ = direction;
+  }
   return 0;
 }
 

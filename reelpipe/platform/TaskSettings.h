@@ -7,7 +7,8 @@
 namespace reelpipe {
 
 // What a task holds between commands: the command block, the data range with its direction and
-// the time-out. A setting that is refused leaves the earlier one in place, as a host adapter does.
+// the time-out. A refused command block or time-out leaves the earlier one in place, as a host
+// adapter does; a refused data range leaves none.
 class TaskSettings : public Task {
  public:
   int SetCommandDescriptorBlock(const uint8_t* cdb, int length) override;

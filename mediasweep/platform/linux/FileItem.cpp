@@ -22,12 +22,13 @@ namespace {
 
 // Absolute path with repeated slashes and "." components dropped. ".." is kept: folding it away
 // would be wrong where the folder before it is a symbolic link.
-std::string Normalize(std::string_view text) {
+// None for a relative path when the working folder cannot be named (it was removed, say).
+std::optional<std::string> Normalize(std::string_view text) {
   std::string absolute;
   if (!text.starts_with('/')) {
     std::vector<char> buffer(PATH_MAX);
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-      if (errno != ERANGE) break;
+      if (errno != ERANGE) return std::nullopt;
       buffer.resize(buffer.size() * 2);
     }
     absolute = buffer.data();
@@ -126,7 +127,9 @@ std::optional<FileItem> FileItem::FromShellPath(std::string_view text) {
 
 std::optional<FileItem> FileItem::FromPosixPath(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  return FileItem(Normalize(text));
+  std::optional<std::string> path = Normalize(text);
+  if (!path) return std::nullopt;
+  return FileItem(std::move(*path));
 }
 
 std::optional<FileItem> FileItem::FromURL(std::string_view text) {
@@ -200,7 +203,7 @@ std::optional<FileItem> FileItem::Item(int index) const {
     ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
     if (n < 0 || static_cast<size_t>(n) >= buffer.size()) break;
     std::string target(buffer.data(), static_cast<size_t>(n));
-    path = Normalize(target.starts_with('/') ? target : Join(FolderOf(path), target));
+    path = *Normalize(target.starts_with('/') ? target : Join(FolderOf(path), target));
   }
   return FileItem(path);
 }

@@ -227,6 +227,18 @@ TEST_F(FileItemTest, StreamFailuresAreRaised) {
   // Reading this file at its first byte fails with an I/O error.
   std::unique_ptr<TextStream> stream = Item("/proc/self/mem").OpenAsTextStream();
   EXPECT_THROW(stream->ReadAll(), Failure);
+  // A pipe without a writer, or a device without end, is refused rather than waited on.
+  ASSERT_EQ(mkfifo((root_ + "/pipe.fcp").c_str(), 0600), 0);
+  EXPECT_THROW(Item(root_ + "/pipe.fcp").OpenAsTextStream(), Failure);
+  EXPECT_THROW(Item("/dev/zero").OpenAsTextStream(), Failure);
+}
+
+TEST_F(FileItemTest, RelativePathsNeedAWorkingFolder) {
+  fs::create_directory(root_ + "/gone");
+  WorkingFolder cwd(root_ + "/gone");
+  fs::remove(root_ + "/gone");
+  EXPECT_FALSE(FileItem::FromShellPath("tmp/x.fcp"));
+  EXPECT_TRUE(FileItem::FromShellPath("/tmp/x.fcp"));
 }
 
 }  // namespace

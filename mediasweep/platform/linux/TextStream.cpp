@@ -76,16 +76,28 @@ class FileTextStream : public TextStream {
 }  // namespace
 
 std::unique_ptr<TextStream> OpenFileTextStream(const std::string& path) {
+  // Non-blocking, so that a pipe without a writer cannot hang the open.
   int fd;
   do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw Failure(Reason("cannot open", path, errno));
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    const int error = errno;
+    close(fd);
+    throw Failure(Reason("cannot open", path, error));
+  }
+  if (S_ISDIR(st.st_mode)) {
     close(fd);
     throw Failure(Reason("cannot open", path, EISDIR));
   }
+  // A pipe or a device may never end; a project is a plain file.
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    throw Failure("cannot open " + path + ": not a regular file");
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<FileTextStream>(fd, path);
 }
 
