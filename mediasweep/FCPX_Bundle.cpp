@@ -47,9 +47,14 @@ ResultList App::FCPX_Bundle(const std::string& libraryPath) {
       DoEvents(10);
     } while (shell.IsRunning());
 
+    // A folder name holding a line break can make a line that names a folder elsewhere; only
+    // lines within the library are taken.
+    const std::string& root = library->PosixPath();
+    const std::string inside = root == "/" ? root : root + "/";
     const std::vector<std::string> lines = SplitLines(shell.Result());
     for (const std::string& line : lines) {
       if (line.find(kOriginalMedia) == std::string::npos || !line.starts_with('/')) continue;
+      if (line != root && !line.starts_with(inside)) continue;
       const std::optional<FileItem> folder = FileItem::FromPosixPath(line);
       if (!folder || folder->Count() < 2) continue;
       for (int i = 1; i <= folder->Count(); ++i) {

@@ -108,6 +108,16 @@ TEST_F(FCPX_BundleTest, OfflineOutsideAndLoopingLinksDoNotEndTheRun) {
   EXPECT_EQ(result.back(), tmp.Path());
 }
 
+TEST_F(FCPX_BundleTest, AFolderNameCannotPointTheSearchOutsideTheLibrary) {
+  // Elsewhere on disk, an "Original Media" folder that would be listed if it were reached.
+  const std::string elsewhere = tmp.MakeFolder("elsewhere/Original Media");
+  fs::create_symlink(Media("private.mov"), elsewhere + "/a");
+  tmp.Write("elsewhere/Original Media/b", "x");
+  // Inside the library, a folder whose name holds a line break followed by that folder's path.
+  fs::create_directories(library + "/x\n" + elsewhere);
+  EXPECT_EQ(Read(library), List{library});
+}
+
 TEST_F(FCPX_BundleTest, APathWithShellCharactersIsSearchedLiterally) {
   const std::string a = Media("a.mov");
   for (const std::string name : {"q \"x\" 'y' $HOME `id` \\n; *.fcpbundle", "-name.fcpbundle"}) {
