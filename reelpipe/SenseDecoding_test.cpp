@@ -29,15 +29,11 @@ SenseData MakeSense(uint8_t byte2, uint8_t asc, uint8_t ascq) {
 class SenseDecodingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
     out_ = std::tmpfile();
     ASSERT_NE(out_, nullptr);
-    gOut = out_;
+    run_.out = out_;
   }
-  void TearDown() override {
-    ResetRunState();
-    std::fclose(out_);
-  }
+  void TearDown() override { std::fclose(out_); }
   // What was printed since the last call.
   std::string Printed() {
     std::fflush(out_);
@@ -50,6 +46,7 @@ class SenseDecodingTest : public ::testing::Test {
   }
   FILE* out_ = nullptr;
   long seen_ = 0;
+  RunState run_;
 };
 
 struct Case {
@@ -95,13 +92,13 @@ TEST_F(SenseDecodingTest, DecodesLinePrintsOnlyWhenVerboseWithNonzeroKeyAndRetur
     const SenseData sense = MakeSense(c.byte2, c.asc, c.ascq);
     EXPECT_EQ(SenseString(sense, c.withCodes), c.line);
 
-    verbose = true;
-    EXPECT_EQ(PrintSenseString(sense, c.withCodes), c.value);
+    run_.verbose = true;
+    EXPECT_EQ(PrintSenseString(run_, sense, c.withCodes), c.value);
     const bool keyIsZero = (c.byte2 & 0x0F) == 0;
     EXPECT_EQ(Printed(), keyIsZero ? std::string() : std::string(c.line) + "\n");
 
-    verbose = false;
-    EXPECT_EQ(PrintSenseString(sense, c.withCodes), c.value);
+    run_.verbose = false;
+    EXPECT_EQ(PrintSenseString(run_, sense, c.withCodes), c.value);
     EXPECT_EQ(Printed(), "");
   }
 }
@@ -116,7 +113,7 @@ TEST_F(SenseDecodingTest, EveryKeyHasItsName) {
     SCOPED_TRACE(key);
     EXPECT_EQ(SenseString(MakeSense(static_cast<uint8_t>(0x30 | key), 0x7F, 0x7F), false),
               std::string(names[key]) + ", ");
-    EXPECT_EQ(PrintSenseString(MakeSense(static_cast<uint8_t>(key), 0x7F, 0x7F), false), key);
+    EXPECT_EQ(PrintSenseString(run_, MakeSense(static_cast<uint8_t>(key), 0x7F, 0x7F), false), key);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/linux/LinuxDriveLayer.h"
+#include "platform/ResultCodes.h"
 
 namespace reelpipe::emu {
 

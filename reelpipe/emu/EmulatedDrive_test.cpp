@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "emu/EmulatedDriveLayer.h"
-#include "platform/linux/LinuxDriveLayer.h"
+#include "platform/ResultCodes.h"
 
 extern char** environ;
 
