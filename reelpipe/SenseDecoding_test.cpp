@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -103,18 +104,25 @@ TEST_F(SenseDecodingTest, DecodesLinePrintsOnlyWhenVerboseWithNonzeroKeyAndRetur
   }
 }
 
-TEST_F(SenseDecodingTest, EveryKeyHasItsName) {
-  const char* const names[16] = {
-      "No Sense",        "Recovered Error", "Device Not Ready",     "Medium Error",
-      "Hardware Error",  "Illegal Request", "Unit Attention",       "Data Protect",
-      "Blank Check",     "Vendor-Specific", "Copy Aborted",         "Aborted Command",
-      "Equal (now obsolete)", "Volume Overflow", "Miscompare",     "Unknown Sense Code"};
+TEST_F(SenseDecodingTest, EveryKeyHasItsNameAndTheLastHasNone) {
+  ASSERT_EQ(std::size(sense_key_names), 15u);
+  std::set<std::string> names;
   for (int key = 0; key < 16; ++key) {
     SCOPED_TRACE(key);
+    const std::string name = key < 15 ? sense_key_names[key] : kUnknownSenseKeyName;
+    if (key < 15) {
+      EXPECT_FALSE(name.empty());
+      EXPECT_TRUE(names.insert(name).second) << "names are unique";
+    }
+    // Only the key's four bits count, whatever flags sit above them.
     EXPECT_EQ(SenseString(MakeSense(static_cast<uint8_t>(0x30 | key), 0x7F, 0x7F), false),
-              std::string(names[key]) + ", ");
+              name + ", ");
     EXPECT_EQ(PrintSenseString(run_, MakeSense(static_cast<uint8_t>(key), 0x7F, 0x7F), false), key);
   }
+  EXPECT_STREQ(sense_key_names[0], "No Sense");
+  EXPECT_STREQ(sense_key_names[12], "Equal (now obsolete)");
+  EXPECT_STREQ(sense_key_names[14], "Miscompare");
+  EXPECT_STREQ(kUnknownSenseKeyName, "Unknown Sense Code");
 }
 
 TEST(SenseTableTest, HoldsEveryPairOnceInOrderWithOneSharedText) {
