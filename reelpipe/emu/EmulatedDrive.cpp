@@ -102,55 +102,6 @@ void EmulatedDrive::Execute(const uint8_t* cdb, int cdbLength, uint8_t* buffer, 
   }
 }
 
-// ---- the tape ----
-
-uint64_t EmulatedDrive::ObjectCount() const {
-  return runs_.empty() ? 0 : runs_.back().firstObject + runs_.back().count;
-}
-
-size_t EmulatedDrive::RunIndexOf(uint64_t object) const {
-  auto it = std::upper_bound(runs_.begin(), runs_.end(), object,
-                             [](uint64_t o, const Run& run) { return o < run.firstObject; });
-  return static_cast<size_t>(it - runs_.begin()) - 1;
-}
-
-TapeObject EmulatedDrive::ObjectAt(uint64_t index) const {
-  const Run& run = runs_[RunIndexOf(index)];
-  return {run.filemark, run.length};
-}
-
-uint64_t EmulatedDrive::BytesBefore(uint64_t index) const {
-  if (index >= ObjectCount()) {
-    if (runs_.empty()) return 0;
-    const Run& last = runs_.back();
-    return last.firstByte + last.count * last.length;
-  }
-  const Run& run = runs_[RunIndexOf(index)];
-  return run.firstByte + (index - run.firstObject) * run.length;
-}
-
-void EmulatedDrive::TruncateAt(uint64_t object) {
-  if (object >= ObjectCount()) return;
-  const uint64_t bytes = BytesBefore(object);
-  size_t i = RunIndexOf(object);
-  if (runs_[i].firstObject == object) {
-    runs_.resize(i);
-  } else {
-    runs_[i].count = object - runs_[i].firstObject;
-    runs_.resize(i + 1);
-  }
-  if (store_) store_->Truncate(bytes);
-}
-
-void EmulatedDrive::AppendObjects(bool filemark, uint32_t length, uint64_t count) {
-  if (count == 0) return;
-  if (!runs_.empty() && runs_.back().filemark == filemark && runs_.back().length == length) {
-    runs_.back().count += count;
-    return;
-  }
-  runs_.push_back({filemark, length, count, ObjectCount(), BytesBefore(ObjectCount())});
-}
-
 bool EmulatedDrive::PastEarlyWarning() const {
   return config_.earlyWarning != 0 && BytesBefore(position_) > config_.earlyWarning;
 }
@@ -160,12 +111,11 @@ bool EmulatedDrive::AtEndOfMedium() const {
          (config_.capacity != 0 && BytesBefore(position_) >= config_.capacity);
 }
 
-void EmulatedDrive::WriteListing(std::ostream& out) const {
-  for (const Run& run : runs_) {
-    const std::string line =
-        run.filemark ? std::string("filemark\n") : "record " + std::to_string(run.length) + "\n";
-    for (uint64_t i = 0; i < run.count; ++i) out << line;
-  }
+void EmulatedDrive::TruncateAt(uint64_t object) {
+  if (object >= records_.ObjectCount()) return;
+  const uint64_t bytes = records_.BytesBefore(object);
+  records_.TruncateAt(object);
+  if (store_) store_->Truncate(bytes);
 }
 
 Outcome EmulatedDrive::DoModeSense(const uint8_t* cdb, uint8_t* buffer,
@@ -274,7 +224,7 @@ Outcome EmulatedDrive::DoWrite(const uint8_t* cdb, const uint8_t* buffer,
       store_->Truncate(used);
       return Outcome::Check(sense::kMediumError, 0x0c, 0x00);
     }
-    AppendObjects(false, recordLength, fit);
+    records_.Append(false, recordLength, fit);
     position_ += fit;
   }
   if (overflow) {
@@ -292,7 +242,7 @@ Outcome EmulatedDrive::DoWriteFilemarks(const uint8_t* cdb) {
   const uint32_t count = Be24(&cdb[2]);
   if (count == 0) return Outcome::Good();   // only flushes the buffer
   TruncateAt(position_);
-  AppendObjects(true, 0, count);
+  records_.Append(true, 0, count);
   position_ += count;
   if (PastEarlyWarning()) return Outcome::Check(sense::kNoSense | sense::kEom, 0x00, 0x02, 0);
   return Outcome::Good();
@@ -335,7 +285,7 @@ Outcome EmulatedDrive::DoSpace(const uint8_t* cdb) {
   if (count > 0) {
     while (left > 0) {
       if (position_ >= end) return Outcome::Check(sense::kBlankCheck, 0x00, 0x05, left);
-      const Run& run = runs_[RunIndexOf(position_)];
+      const TapeRecords::Run& run = records_.RunAt(position_);
       const uint64_t inRun = run.firstObject + run.count - position_;
       if (run.filemark) {
         const uint64_t step = overFilemarks ? std::min<uint64_t>(inRun, left) : 1;
@@ -353,7 +303,7 @@ Outcome EmulatedDrive::DoSpace(const uint8_t* cdb) {
     while (left > 0) {
       if (position_ == 0)
         return Outcome::Check(sense::kNoSense | sense::kEom, 0x00, 0x04, left);
-      const Run& run = runs_[RunIndexOf(position_ - 1)];
+      const TapeRecords::Run& run = records_.RunAt(position_ - 1);
       const uint64_t inRun = position_ - run.firstObject;
       if (run.filemark) {
         if (!overFilemarks) {

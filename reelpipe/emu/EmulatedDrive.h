@@ -12,6 +12,7 @@
 #include "emu/LogPages.h"
 #include "emu/Outcome.h"
 #include "emu/RecordStore.h"
+#include "emu/TapeRecords.h"
 #include "platform/DriveLayer.h"
 
 namespace reelpipe::emu {
@@ -30,14 +31,8 @@ struct DriveConfig {
   ChangerConfig changer;
 };
 
-struct TapeObject {
-  bool filemark;
-  uint32_t length;   // record bytes; 0 for a filemark
-};
-
 // A tape drive with one cartridge: a single partition of records and filemarks, written and
-// read at a position counted in objects from the beginning. Records of equal length that
-// follow each other are kept as one run, so streaming a large input costs a few entries.
+// read at a position counted in objects from the beginning.
 class EmulatedDrive {
  public:
   explicit EmulatedDrive(DriveConfig config);
@@ -60,10 +55,10 @@ class EmulatedDrive {
   void SetTrace(std::ostream* trace) { trace_ = trace; }
   bool hasAttachments() const { return trace_ != nullptr || store_ != nullptr; }
 
-  uint64_t ObjectCount() const;
-  TapeObject ObjectAt(uint64_t index) const;
+  uint64_t ObjectCount() const { return records_.ObjectCount(); }
+  TapeObject ObjectAt(uint64_t index) const { return records_.ObjectAt(index); }
   uint64_t position() const { return position_; }
-  uint64_t BytesBefore(uint64_t index) const;
+  uint64_t BytesBefore(uint64_t index) const { return records_.BytesBefore(index); }
   uint32_t blockLength() const { return blockLength_; }
   bool loaded() const { return loaded_; }
   uint64_t CommandCount(CommandKind kind) const;
@@ -72,19 +67,11 @@ class EmulatedDrive {
   bool portLocked() const { return changer_ && changer_->portLocked(); }
 
   // One line per object from the beginning: "record N" or "filemark".
-  void WriteListing(std::ostream& out) const;
+  void WriteListing(std::ostream& out) const { records_.WriteListing(out); }
 
  private:
-  struct Run {
-    bool filemark;
-    uint32_t length;
-    uint64_t count;
-    uint64_t firstObject;
-    uint64_t firstByte;
-  };
-  size_t RunIndexOf(uint64_t object) const;
+  // Drops the object and everything after it, with their bytes in the store.
   void TruncateAt(uint64_t object);
-  void AppendObjects(bool filemark, uint32_t length, uint64_t count);
   bool PastEarlyWarning() const;
   bool AtEndOfMedium() const;   // past the warning, or no room left
 
@@ -110,7 +97,7 @@ class EmulatedDrive {
   uint8_t density_;
   bool loaded_ = true;
   uint64_t position_ = 0;
-  std::vector<Run> runs_;
+  TapeRecords records_;
   std::unique_ptr<RecordStore> store_;
   std::ostream* trace_ = nullptr;
   uint32_t lastTimeout_ = 0;
