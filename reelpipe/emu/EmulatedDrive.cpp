@@ -30,8 +30,6 @@ int EmulatedDrive::BeginCommand(const uint8_t* cdb, int length) {
 
 int EmulatedDrive::StepResult(FailStep step) const { return faults_.StepResult(step); }
 
-uint64_t EmulatedDrive::CommandCount(CommandKind kind) const { return faults_.Count(kind); }
-
 void EmulatedDrive::Execute(const uint8_t* cdb, int cdbLength, uint8_t* buffer, uint32_t length,
                             Direction direction, uint32_t timeout, SenseData& senseOut,
                             uint32_t& status, uint64_t& transferred) {

@@ -51,9 +51,7 @@ class EmulatedDrive {
   uint32_t lastTimeout() const { return lastTimeout_; }
 
   void SetRecordStore(std::unique_ptr<RecordStore> store) { store_ = std::move(store); }
-  RecordStore* recordStore() const { return store_.get(); }
   void SetTrace(std::ostream* trace) { trace_ = trace; }
-  bool hasAttachments() const { return trace_ != nullptr || store_ != nullptr; }
 
   uint64_t ObjectCount() const { return records_.ObjectCount(); }
   TapeObject ObjectAt(uint64_t index) const { return records_.ObjectAt(index); }
@@ -61,7 +59,6 @@ class EmulatedDrive {
   uint64_t BytesBefore(uint64_t index) const { return records_.BytesBefore(index); }
   uint32_t blockLength() const { return blockLength_; }
   bool loaded() const { return loaded_; }
-  uint64_t CommandCount(CommandKind kind) const;
   // The volume tag in the changer's element, or nullopt when it is empty or does not exist.
   std::optional<std::string> TapeIn(uint16_t element) const;
   bool portLocked() const { return changer_ && changer_->portLocked(); }

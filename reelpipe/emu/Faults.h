@@ -46,7 +46,6 @@ class FaultInjector {
   int StepResult(FailStep step) const;
   // The CHECK CONDITION asked for the current command, or null.
   const CheckFault* Check() const;
-  uint64_t Count(CommandKind kind) const { return counts_[static_cast<size_t>(kind)]; }
 
  private:
   std::vector<CheckFault> checks_;
