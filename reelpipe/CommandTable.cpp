@@ -1,7 +1,5 @@
 #include "CommandTable.h"
 
-#include <algorithm>
-
 #include "OperationCodes.h"
 
 namespace reelpipe {
@@ -80,11 +78,5 @@ const CommandSpec* const kTable[] = {
 }  // namespace
 
 std::span<const CommandSpec* const> CommandTable() { return kTable; }
-
-const CommandSpec* FindCommand(uint8_t opcode) {
-  auto it = std::lower_bound(std::begin(kTable), std::end(kTable), opcode,
-                             [](const CommandSpec* row, uint8_t code) { return row->opcode < code; });
-  return it != std::end(kTable) && (*it)->opcode == opcode ? *it : nullptr;
-}
 
 }  // namespace reelpipe

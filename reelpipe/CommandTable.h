@@ -50,7 +50,5 @@ extern const CommandSpec kWriteFilemarks;
 
 // Every row, in ascending operation code.
 std::span<const CommandSpec* const> CommandTable();
-// The row of an operation code, or null.
-const CommandSpec* FindCommand(uint8_t opcode);
 
 }  // namespace reelpipe

@@ -2,21 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "OperationCodes.h"
 
 namespace reelpipe {
 namespace {
 
-TEST(CommandTable, RowsAreSortedUniqueAndFoundByTheirOperationCode) {
+TEST(CommandTable, OneRowPerOperationCodeWithTheLengthOfItsGroup) {
   auto table = CommandTable();
   ASSERT_FALSE(table.empty());
   for (size_t i = 0; i < table.size(); ++i) {
     const CommandSpec& row = *table[i];
     SCOPED_TRACE(row.name);
     if (i > 0) {
-      EXPECT_LT(table[i - 1]->opcode, row.opcode);
+      EXPECT_LT(table[i - 1]->opcode, row.opcode);   // ascending, so each code once
     }
-    EXPECT_EQ(FindCommand(row.opcode), &row);
+    EXPECT_NE(std::string(row.name), "");
     // The length the operation code's group gives, so a drive reads the whole block.
     EXPECT_EQ(row.cdbLength, op::CdbLength(row.opcode));
     // A command that ends the run says why at every step it looks at.
@@ -25,7 +27,6 @@ TEST(CommandTable, RowsAreSortedUniqueAndFoundByTheirOperationCode) {
       EXPECT_NE(row.executeFailed.text, nullptr);
     }
   }
-  EXPECT_EQ(FindCommand(op::kLocate10), nullptr);
 }
 
 }  // namespace
