@@ -49,8 +49,8 @@ Outcome Changer::ReadElementStatus(const uint8_t* cdb, uint8_t* buffer, uint32_t
                                    Direction direction) {
   const bool volumeTags = cdb[1] & 0x10;
   const uint8_t type = cdb[1] & 0x0f;
-  const uint16_t start = static_cast<uint16_t>((cdb[2] << 8) | cdb[3]);
-  const uint16_t count = static_cast<uint16_t>((cdb[4] << 8) | cdb[5]);
+  const uint16_t start = static_cast<uint16_t>(Be16(&cdb[2]));
+  const uint16_t count = static_cast<uint16_t>(Be16(&cdb[4]));
   const uint32_t allocation = Be24(&cdb[7]);
   if (type > 4) return Outcome::Illegal();
   if (FindElement(start) == nullptr) return Outcome::Check(sense::kIllegalRequest, 0x21, 0x01);
@@ -69,14 +69,12 @@ Outcome Changer::ReadElementStatus(const uint8_t* cdb, uint8_t* buffer, uint32_t
       const size_t at = data.size();
       data.resize(at + descriptorLength, 0);
       uint8_t* d = &data[at];
-      d[0] = static_cast<uint8_t>(element.address >> 8);
-      d[1] = static_cast<uint8_t>(element.address);
+      PutBe16(&d[0], element.address);
       d[2] = static_cast<uint8_t>((element.full ? 0x01 : 0) | (pageType != 1 ? 0x08 : 0) |
                                   (pageType == 3 ? 0x32 : 0));   // I/E: import, in and out enabled
       if (element.full && element.source != 0) {
         d[9] = 0x80;
-        d[10] = static_cast<uint8_t>(element.source >> 8);
-        d[11] = static_cast<uint8_t>(element.source);
+        PutBe16(&d[10], element.source);
       }
       if (volumeTags && element.full && !element.tag.empty()) PutPadded(d + 12, 32, element.tag);
     }
@@ -84,23 +82,20 @@ Outcome Changer::ReadElementStatus(const uint8_t* cdb, uint8_t* buffer, uint32_t
     uint8_t* page = &data[pageStart];
     page[0] = pageType;
     page[1] = volumeTags ? 0x80 : 0;
-    page[2] = static_cast<uint8_t>(descriptorLength >> 8);
-    page[3] = static_cast<uint8_t>(descriptorLength);
+    PutBe16(&page[2], static_cast<uint32_t>(descriptorLength));
     PutBe24(&page[5], static_cast<uint32_t>(data.size() - pageStart - 8));
   }
   if (reported == 0) return Outcome::Check(sense::kIllegalRequest, 0x21, 0x01);
-  data[0] = static_cast<uint8_t>(firstReported >> 8);
-  data[1] = static_cast<uint8_t>(firstReported);
-  data[2] = static_cast<uint8_t>(reported >> 8);
-  data[3] = static_cast<uint8_t>(reported);
+  PutBe16(&data[0], firstReported);
+  PutBe16(&data[2], reported);
   PutBe24(&data[5], static_cast<uint32_t>(data.size() - 8));
   return Outcome::Good(SendData(data.data(), data.size(), allocation, buffer, length, direction));
 }
 
 Outcome Changer::MoveMedium(const uint8_t* cdb) {
-  const uint16_t transport = static_cast<uint16_t>((cdb[2] << 8) | cdb[3]);
-  const uint16_t from = static_cast<uint16_t>((cdb[4] << 8) | cdb[5]);
-  const uint16_t to = static_cast<uint16_t>((cdb[6] << 8) | cdb[7]);
+  const uint16_t transport = static_cast<uint16_t>(Be16(&cdb[2]));
+  const uint16_t from = static_cast<uint16_t>(Be16(&cdb[4]));
+  const uint16_t to = static_cast<uint16_t>(Be16(&cdb[6]));
   if (transport != 0 && transport != config_.transport)
     return Outcome::Check(sense::kIllegalRequest, 0x21, 0x01);
   Element* source = FindElement(from);

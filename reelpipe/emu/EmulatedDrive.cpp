@@ -168,7 +168,7 @@ Outcome EmulatedDrive::DoRequestSense(const uint8_t* cdb, uint8_t* buffer,
 
 Outcome EmulatedDrive::DoInquiry(const uint8_t* cdb, uint8_t* buffer,
                                                 uint32_t length, Direction direction) {
-  const uint32_t allocation = (uint32_t{cdb[3]} << 8) | cdb[4];
+  const uint32_t allocation = Be16(&cdb[3]);
   std::vector<uint8_t> data;
   if (!(cdb[1] & 0x01)) {
     if (cdb[2] != 0) return Outcome::Illegal();

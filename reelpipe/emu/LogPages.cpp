@@ -13,7 +13,7 @@ Outcome LogPages::LogSense(const uint8_t* cdb, uint8_t* buffer, uint32_t length,
                            Direction direction) {
   if (cdb[1] & 0x03) return Outcome::Illegal();   // no saving, no parameter changes
   const uint8_t page = cdb[2] & 0x3f;
-  const uint32_t allocation = (uint32_t{cdb[7]} << 8) | cdb[8];
+  const uint32_t allocation = Be16(&cdb[7]);
   std::vector<uint8_t> data;
   if (page == 0x00) {
     data = {0x00, 0x00, 0x00, 0x02, 0x00, 0x2e};
