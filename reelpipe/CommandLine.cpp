@@ -8,8 +8,6 @@
 #include <cstring>
 
 #include "FatalExit.h"
-#include "RunState.h"
-#include "Writer.h"
 
 namespace reelpipe {
 namespace {
@@ -24,24 +22,24 @@ bool PrefixExact(const char* argument, const char* keyword, size_t n) {
 
 }  // namespace
 
-void Usage() {
-  std::fputs("reelpipe [-V] [-v] [-f dev] [-b blocksize]\n", gOut);
-  std::fprintf(gOut, "Version %d.%d\n", kReleaseMajor, kReleaseMinor);
-  std::fputs("  Allows non-tape aware programs to write tapes.\n", gOut);
-  std::fputs("  default tape device is ntape0, default blocksize is 10k (tar default)\n", gOut);
-  std::fputs("  The blocksize of the application and reelpipe MUST match.\n", gOut);
-  std::fputs("  example: zev -cvb 128k -f - /Applications | reelpipe -f ntape0 -b 131072\n", gOut);
-  std::fputs("           tar -cvf - /Applications | reelpipe -f ntape0\n", gOut);
-  std::fputs("  -b     - I/O buffer size full value, or k, m, or g\n", gOut);
-  std::fputs("           for 1024 byte multipliers.\n", gOut);
-  std::fprintf(gOut, "  -f dev - device to access - (%s is default)\n", device);
-  std::fputs("  -v     - additional verbosity while working\n", gOut);
-  std::fputs("  -V     - version and copyright information\n", gOut);
+void Usage(const RunState& run) {
+  std::fputs("reelpipe [-V] [-v] [-f dev] [-b blocksize]\n", run.out);
+  std::fprintf(run.out, "Version %d.%d\n", kReleaseMajor, kReleaseMinor);
+  std::fputs("  Allows non-tape aware programs to write tapes.\n", run.out);
+  std::fputs("  default tape device is ntape0, default blocksize is 10k (tar default)\n", run.out);
+  std::fputs("  The blocksize of the application and reelpipe MUST match.\n", run.out);
+  std::fputs("  example: zev -cvb 128k -f - /Applications | reelpipe -f ntape0 -b 131072\n", run.out);
+  std::fputs("           tar -cvf - /Applications | reelpipe -f ntape0\n", run.out);
+  std::fputs("  -b     - I/O buffer size full value, or k, m, or g\n", run.out);
+  std::fputs("           for 1024 byte multipliers.\n", run.out);
+  std::fprintf(run.out, "  -f dev - device to access - (%s is default)\n", run.device);
+  std::fputs("  -v     - additional verbosity while working\n", run.out);
+  std::fputs("  -V     - version and copyright information\n", run.out);
 }
 
-void Version(const char* name) {
-  std::fprintf(gOut, "%s for Apple's OS X - release %d.%d\n", name, kReleaseMajor, kReleaseMinor);
-  std::fputs("Copyright (c) the reelpipe authors.\n", gOut);
+void Version(const RunState& run, const char* name) {
+  std::fprintf(run.out, "%s for Apple's OS X - release %d.%d\n", name, kReleaseMajor, kReleaseMinor);
+  std::fputs("Copyright (c) the reelpipe authors.\n", run.out);
 }
 
 int32_t getsize(const char* text) {
@@ -69,44 +67,42 @@ const char* BaseName(const char* path) {
   return slash ? slash + 1 : path;
 }
 
-int32_t ReadArguments(int argc, char** argv) {
-  int32_t blockSize = kDefaultBlockSize;
+void ReadArguments(RunState& run, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (PrefixIgnoringCase(argument, "-h", 2)) {
-      Usage();
+      Usage(run);
       throw FatalExit{0};
     } else if (PrefixIgnoringCase(argument, "-f", 2)) {
       if (i + 1 >= argc) {
-        std::fputs("-f requires device argument (ntape0, ntape1, ...)\n", gOut);
+        std::fputs("-f requires device argument (ntape0, ntape1, ...)\n", run.out);
         throw FatalExit{2};
       }
-      device = argv[++i];
+      run.device = argv[++i];
     } else if (PrefixExact(argument, "-V", 2)) {
-      Version(BaseName(argv[0]));
+      Version(run, BaseName(argv[0]));
       throw FatalExit{0};
     } else if (PrefixExact(argument, "-v", 2)) {
-      verbose = true;
+      run.verbose = true;
     } else if (PrefixIgnoringCase(argument, "inquiry", 3)) {
-      command = 5;
+      run.command = 5;
     } else if (PrefixIgnoringCase(argument, "display", 4)) {
-      display = true;
-      command = 255;
+      run.display = true;
+      run.command = 255;
     } else if (PrefixIgnoringCase(argument, "status", 3)) {
-      command = 255;
+      run.command = 255;
     } else {
-      blockSize = kDefaultBlockSize;
+      run.blockSize = kDefaultBlockSize;
       if (PrefixIgnoringCase(argument, "-b", 2)) {
         if (i + 1 >= argc) {
-          std::fputs("-b flag requires a buffer size value.\n", gOut);
+          std::fputs("-b flag requires a buffer size value.\n", run.out);
           throw FatalExit{2};
         }
-        blockSize = getsize(argv[++i]);
+        run.blockSize = getsize(argv[++i]);
       }
-      command = 12;
+      run.command = 12;
     }
   }
-  return blockSize;
 }
 
 }  // namespace reelpipe

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeTask.h"
 #include "FatalExit.h"
 #include "RunState.h"
+#include "testing/TestSupport.h"
 
 namespace reelpipe {
 namespace {
@@ -32,24 +32,24 @@ struct Parsed {
 };
 
 Parsed Parse(std::vector<std::string> words) {
-  ResetRunState();
   testing::CapturedStreams streams;
-  static std::vector<std::string> storage;
-  storage = std::move(words);
-  storage.insert(storage.begin(), "/usr/local/bin/reelpipe");
+  RunState run;
+  run.out = streams.out();
+  run.err = streams.err();
+  words.insert(words.begin(), "/usr/local/bin/reelpipe");
   std::vector<char*> argv;
-  for (std::string& word : storage) argv.push_back(word.data());
+  for (std::string& word : words) argv.push_back(word.data());
   Parsed parsed;
   try {
-    parsed.blockSize = ReadArguments(static_cast<int>(argv.size()), argv.data());
+    ReadArguments(run, static_cast<int>(argv.size()), argv.data());
   } catch (const FatalExit& fatal) {
     parsed.status = fatal.status;
   }
-  parsed.verbose = verbose;
-  parsed.display = display;
-  parsed.device = device;
+  parsed.blockSize = run.blockSize;
+  parsed.verbose = run.verbose;
+  parsed.display = run.display;
+  parsed.device = run.device;
   parsed.out = streams.Out();
-  ResetRunState();
   return parsed;
 }
 

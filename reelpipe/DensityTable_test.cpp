@@ -11,34 +11,26 @@ namespace {
 
 const std::string kUnrecognized = "Unrecognized tape density";
 
-bool HasNoRow(int32_t code) {
-  const std::pair<int32_t, int32_t> gaps[] = {
-      {0x0E, 0x0E}, {0x2A, 0x2F}, {0x35, 0x3F}, {0x43, 0x43}, {0x49, 0x57}, {0x59, 0x59},
-      {0x5B, 0x5B}, {0x5D, 0x5D}, {0x5F, 0x7F}, {0x8A, 0x8B}, {0x8D, 0x8F}};
-  if (code < 0 || code > 0x90) return true;
-  for (const auto& [low, high] : gaps) {
-    if (code >= low && code <= high) return true;
-  }
-  return false;
-}
-
-TEST(DensityTableTest, SeventyAscendingRowsCoverExactlyTheNamedCodes) {
+TEST(DensityTableTest, SeventyAscendingRowsAndEveryLookupAgreesWithThem) {
   ASSERT_EQ(kDensityRows, 70);
-  std::set<int32_t> codes;
+  std::map<int32_t, std::string> rows;
   std::map<std::string, std::set<int32_t>> byName;
   for (int i = 0; i < kDensityRows; ++i) {
     SCOPED_TRACE(i);
     if (i > 0) {
-      EXPECT_LT(density_tbl[i - 1].code, density_tbl[i].code);
+      EXPECT_LT(density_tbl[i - 1].code, density_tbl[i].code);   // ascending, so each code once
     }
     ASSERT_NE(density_tbl[i].name, nullptr);
-    codes.insert(density_tbl[i].code);
+    EXPECT_NE(density_tbl[i].name, kUnrecognized);
+    rows[density_tbl[i].code] = density_tbl[i].name;
     byName[density_tbl[i].name].insert(density_tbl[i].code);
   }
+  EXPECT_EQ(rows.begin()->first, 0x00);
+  EXPECT_EQ(rows.rbegin()->first, 0x90);
   for (int32_t code = -2; code <= 0x1FF; ++code) {
     SCOPED_TRACE(code);
-    EXPECT_EQ(codes.count(code) == 0, HasNoRow(code));
-    EXPECT_EQ(DensityName(code) == kUnrecognized, HasNoRow(code));
+    auto row = rows.find(code);
+    EXPECT_EQ(DensityName(code), row != rows.end() ? row->second : kUnrecognized);
   }
   std::map<std::string, std::set<int32_t>> shared;
   for (const auto& [name, at] : byName) {

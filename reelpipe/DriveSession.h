@@ -2,20 +2,18 @@
 #include <memory>
 #include <vector>
 
+#include "RunState.h"
 #include "platform/DriveLayer.h"
 
 namespace reelpipe {
-
-// Index of the selected drive among the matched ones; -1 when none is selected.
-extern int gDeviceObj;
 
 // The drive index that a device name selects: its last character minus '0', as a signed 8-bit
 // value; -1 for an empty name.
 int DeviceIndex(const char* name);
 
 // Walks the matched drives: lists them when display is set, else selects the one that device
-// names.
-void FindDevice(const std::vector<DriveIdentity>& drives);
+// names into run.deviceIndex.
+void FindDevice(RunState& run, const std::vector<DriveIdentity>& drives);
 
 // The set-up between the argument loop and the first command. A run that ends here has its
 // return value in endStatus; otherwise task holds the run's task, or is null when none was made.
@@ -25,6 +23,6 @@ struct DriveSession {
   bool ended = false;
   int endStatus = 0;
 };
-DriveSession OpenDriveSession(DriveLayer& drives);
+DriveSession OpenDriveSession(RunState& run, DriveLayer& drives);
 
 }  // namespace reelpipe

@@ -11,55 +11,48 @@
 namespace reelpipe {
 namespace {
 
-int Run(int argc, char** argv, DriveLayer& drives) {
-  mttype = 1;
-  device = "ntape0";
-
+int Run(RunState& run, int argc, char** argv, DriveLayer& drives) {
   if (int rc = drives.ObtainMasterPort(); rc != 0) {
-    std::fprintf(gErr, "%s: Couldn't create a master IOKit Port(%08x)\n", argv[0],
+    std::fprintf(run.err, "%s: Couldn't create a master IOKit Port(%08x)\n", argv[0],
                  static_cast<unsigned>(rc));
     return -1;
   }
 
-  int32_t blockSize = kDefaultBlockSize;
-  if (argc > 1) blockSize = ReadArguments(argc, argv);
-  command = 12;
+  if (argc > 1) ReadArguments(run, argc, argv);
+  run.command = 12;
 
   // Refused before any drive is touched: WRITE(6) carries at most 24 bits of length.
-  if (!CheckBlockSize(blockSize)) return 2;
+  if (!CheckBlockSize(run, run.blockSize)) return 2;
 
-  DriveSession session = OpenDriveSession(drives);
+  DriveSession session = OpenDriveSession(run, drives);
   if (session.ended) return session.endStatus;
 
   if (session.task) {
-    IO_Write(*session.task, blockSize);
-    WriteFilemark(*session.task, 1);
+    IO_Write(run, *session.task);
+    WriteFilemark(run, *session.task, 1);
   }
 
   session.task.reset();
   drives.ReleaseMasterPort();
-  if (verbose) std::fputs("\n", gOut);
-  return exitCode;
+  if (run.verbose) std::fputs("\n", run.out);
+  return run.exitCode;
 }
 
 }  // namespace
 
-int Main(int argc, char** argv, DriveLayer& drives) {
-  FILE* out = gOut;
-  FILE* err = gErr;
-  ResetRunState();
-  gOut = out;
-  gErr = err;
-  gDeviceObj = -1;
+int Main(int argc, char** argv, DriveLayer& drives, FILE* out, FILE* err) {
+  RunState run;
+  run.out = out;
+  run.err = err;
 
   int status;
   try {
-    status = Run(argc, argv, drives);
+    status = Run(run, argc, argv, drives);
   } catch (const FatalExit& fatal) {
     status = fatal.status;
   }
-  std::fflush(gOut);
-  std::fflush(gErr);
+  std::fflush(run.out);
+  std::fflush(run.err);
   return status & 0xff;
 }
 

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeTask.h"
-#include "RunState.h"
+#include "testing/TestSupport.h"
 
 namespace reelpipe {
 namespace {
@@ -41,7 +40,7 @@ class FakeLayer : public DriveLayer {
 
  private:
   struct Device : DeviceInterface {
-    explicit Device(int exclusive) : exclusive(exclusive) {}
+    explicit Device(int refusal) : exclusive(refusal) {}
     int ObtainExclusiveAccess() override { return exclusive; }
     std::unique_ptr<Task> CreateSCSITask() override { return nullptr; }
     int exclusive;
@@ -59,10 +58,8 @@ RunResult RunMain(FakeLayer& layer, std::vector<std::string> words) {
   words.insert(words.begin(), "./bin/reelpipe");
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
-  int status = Main(static_cast<int>(argv.size()), argv.data(), layer);
-  RunResult run{status, streams.Out(), streams.Err()};
-  ResetRunState();
-  return run;
+  int status = Main(static_cast<int>(argv.size()), argv.data(), layer, streams.out(), streams.err());
+  return RunResult{status, streams.Out(), streams.Err()};
 }
 
 TEST(Main, MasterPortFailureComesBeforeAnyArgument) {

@@ -3,31 +3,30 @@
 #include <cstdio>
 
 #include "FatalExit.h"
-#include "RunState.h"
 #include "SenseDecoding.h"
 
 namespace reelpipe {
 namespace {
 
-FILE* StreamFor(const ScsiCommand& command) {
-  switch (command.stream) {
+FILE* StreamFor(const RunState& run, const CommandSpec& spec) {
+  switch (spec.stream) {
     case MessageStream::Out:
-      return gOut;
+      return run.out;
     case MessageStream::Err:
-      return gErr;
+      return run.err;
     case MessageStream::ByPolicy:
       break;
   }
-  return command.onFailure == OnFailure::BannerAndGoOn ? gOut : gErr;
+  return spec.onFailure == OnFailure::BannerAndGoOn ? run.out : run.err;
 }
 
-void StepFailed(const ScsiCommand& command, const StepText& step, int result) {
+void StepFailed(const RunState& run, const CommandSpec& spec, const StepText& step, int result) {
   if (step.text == nullptr) return;
-  FILE* stream = StreamFor(command);
+  FILE* stream = StreamFor(run, spec);
   std::fputs(step.text, stream);
   if (step.withResultLowByte) std::fprintf(stream, "%x", static_cast<unsigned>(result) & 0xffu);
-  std::fputs(command.lineEnd, stream);
-  switch (command.onFailure) {
+  std::fputs(spec.lineEnd, stream);
+  switch (spec.onFailure) {
     case OnFailure::ExitWith1:
       throw FatalExit{1};
     case OnFailure::ExitWith2:
@@ -40,31 +39,27 @@ void StepFailed(const ScsiCommand& command, const StepText& step, int result) {
 
 }  // namespace
 
-void RecordSense(const SenseData& sense) {
-  int value = PrintSenseString(sense, false);
-  if (value != 0) exitCode = value;
-}
-
-ScsiResult RunScsiCommand(Task& task, const ScsiCommand& command) {
+ScsiResult RunScsiCommand(RunState& run, Task& task, const ScsiCommand& command) {
+  const CommandSpec& spec = *command.spec;
   ScsiResult result;
 
-  if (int rc = task.SetCommandDescriptorBlock(command.cdb.data(), command.cdbLength); rc != 0) {
-    StepFailed(command, command.cdbFailed, rc);
+  if (int rc = task.SetCommandDescriptorBlock(command.cdb.data(), spec.cdbLength); rc != 0) {
+    StepFailed(run, spec, spec.cdbFailed, rc);
   }
   auto setRange = [&] {
     if (int rc = task.SetScatterGatherEntries(command.data, command.data ? command.dataLength : 0,
-                                              command.data ? command.direction : Direction::None);
+                                              command.data ? spec.direction : Direction::None);
         rc != 0) {
-      StepFailed(command, command.rangeFailed, rc);
+      StepFailed(run, spec, spec.rangeFailed, rc);
     }
   };
   auto setTimeout = [&] {
-    if (!command.timeoutMs) return;
-    if (int rc = task.SetTimeoutDuration(*command.timeoutMs); rc != 0) {
-      StepFailed(command, command.timeoutFailed, rc);
+    if (!spec.timeoutMs) return;
+    if (int rc = task.SetTimeoutDuration(*spec.timeoutMs); rc != 0) {
+      StepFailed(run, spec, spec.timeoutFailed, rc);
     }
   };
-  if (command.timeoutBeforeRange) {
+  if (spec.timeoutBeforeRange) {
     setTimeout();
     setRange();
   } else {
@@ -73,11 +68,11 @@ ScsiResult RunScsiCommand(Task& task, const ScsiCommand& command) {
   }
 
   if (int rc = task.ExecuteTaskSync(result.sense, result.taskStatus, result.transferred); rc != 0) {
-    StepFailed(command, command.executeFailed, rc);
+    StepFailed(run, spec, spec.executeFailed, rc);
     return ScsiResult{};
   }
   result.executed = true;
-  if (command.recordsSense && result.taskStatus == kCheckCondition) RecordSense(result.sense);
+  if (spec.recordsSense && result.taskStatus == kCheckCondition) RecordSense(run, result.sense);
   return result;
 }
 

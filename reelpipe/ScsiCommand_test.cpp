@@ -2,83 +2,102 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeTask.h"
 #include "FatalExit.h"
-#include "RunState.h"
+#include "OperationCodes.h"
+#include "testing/TestSupport.h"
 
 namespace reelpipe {
 namespace {
 
-using testing::CapturedStreams;
-using testing::FakeStep;
-using testing::FakeTask;
+using emu::CommandKind;
+using emu::DriveConfig;
+using emu::FailStep;
+using testing::DriveBench;
 
-struct FreshRunState {
-  FreshRunState() { ResetRunState(); }
-  ~FreshRunState() { ResetRunState(); }
+// A ten-byte command without data or time-out of its own, as positioning commands are.
+const CommandSpec kLocate{
+    .opcode = op::kLocate10,
+    .name = "LOCATE(10)",
+    .cdbLength = 10,
+    .direction = Direction::None,
+    .timeoutMs = std::nullopt,
+    .timeoutBeforeRange = false,
+    .recordsSense = true,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .cdbFailed = {"cdb refused"},
+    .executeFailed = {"not run"},
 };
 
-class ScsiCommandTest : public ::testing::Test {
- protected:
-  ScsiCommand Locate() {
-    ScsiCommand command;
-    command.cdb[0] = 0x2B;
-    command.cdbLength = 10;
-    command.recordsSense = true;
-    command.cdbFailed.text = "cdb refused";
-    command.executeFailed.text = "not run";
-    return command;
-  }
-
-  FreshRunState fresh;
-  FakeTask task;
-  CapturedStreams streams;
-};
-
-TEST_F(ScsiCommandTest, CommandWithoutDataOrTimeoutKeepsThePreviousTimeout) {
-  task.SetTimeoutDuration(1234);
-  ScsiResult result = RunScsiCommand(task, Locate());
+TEST(ScsiCommand, CommandWithoutDataOrTimeoutKeepsThePreviousTimeout) {
+  DriveBench bench;
+  bench.task().SetTimeoutDuration(1234);
+  ScsiResult result = RunScsiCommand(bench.run, bench.task(), ScsiCommand(kLocate));
   ASSERT_TRUE(result.executed);
-  ASSERT_EQ(task.sent.size(), 1u);
-  EXPECT_EQ(task.sent[0].cdb, std::vector<uint8_t>({0x2B, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(task.sent[0].direction, Direction::None);
-  EXPECT_EQ(task.sent[0].length, 0u);
-  EXPECT_EQ(task.sent[0].timeoutMs, 1234u);
-  EXPECT_EQ(task.stepOrder, std::vector<std::string>({"timeout", "cdb", "range", "execute"}));
+  ASSERT_EQ(bench.task().sent.size(), 1u);
+  EXPECT_EQ(bench.task().sent[0].cdb, std::vector<uint8_t>({0x2B, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(bench.task().sent[0].direction, Direction::None);
+  EXPECT_EQ(bench.task().sent[0].length, 0u);
+  EXPECT_EQ(bench.drive().lastTimeout(), 1234u);
+  EXPECT_EQ(bench.task().stepOrder, std::vector<std::string>({"timeout", "cdb", "range", "execute"}));
 }
 
-TEST_F(ScsiCommandTest, MessageAndGoOnStillRunsTheCommand) {
-  ScsiCommand command = Locate();
-  command.onFailure = OnFailure::MessageAndGoOn;
-  task.failures[{0x2B, 1}] = {FakeStep::Cdb, 5};
-  task.failures[{0x2B, 2}] = {FakeStep::Execute, 5};
-  task.checks[{0x2B, 1}] = {0x05, 0x24, 0x00};
+TEST(ScsiCommand, MessageAndGoOnStillRunsTheCommand) {
+  CommandSpec spec = kLocate;
+  spec.onFailure = OnFailure::MessageAndGoOn;
+  DriveConfig config;
+  config.fails = {{CommandKind::Locate, 2, FailStep::Cdb}, {CommandKind::Locate, 3, FailStep::Execute}};
+  config.checks = {{CommandKind::Locate, 2, 0x05, 0x24, 0x00}};
+  DriveBench bench(config);
 
-  EXPECT_TRUE(RunScsiCommand(task, command).executed);
-  EXPECT_EQ(exitCode, 5);
-  EXPECT_FALSE(RunScsiCommand(task, command).executed);
-  EXPECT_EQ(streams.Err(), "cdb refused\n\nnot run\n\n");
-  EXPECT_EQ(streams.Out(), "");
+  EXPECT_TRUE(RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec)).executed);
+  // The refused block leaves the first one in place, and that one runs.
+  EXPECT_TRUE(RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec)).executed);
+  EXPECT_EQ(bench.run.exitCode, 5);
+  EXPECT_FALSE(RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec)).executed);
+  EXPECT_EQ(bench.streams.Err(), "cdb refused\n\nnot run\n\n");
+  EXPECT_EQ(bench.streams.Out(), "");
 }
 
-TEST_F(ScsiCommandTest, BannersGoWhereTheCommandSays) {
-  ScsiCommand command = Locate();
-  command.stream = MessageStream::Err;
-  command.lineEnd = "\n";
-  task.failures[{0x2B, 1}] = {FakeStep::Cdb, 5};
-  RunScsiCommand(task, command);
-  EXPECT_EQ(streams.Err(), "cdb refused\n");
-  EXPECT_EQ(streams.Out(), "");
+TEST(ScsiCommand, BannersGoWhereTheCommandSays) {
+  CommandSpec spec = kLocate;
+  spec.stream = MessageStream::Err;
+  spec.lineEnd = "\n";
+  DriveConfig config;
+  config.fails = {{CommandKind::Locate, 1, FailStep::Cdb}};
+  DriveBench bench(config);
+  RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec));
+  EXPECT_EQ(bench.streams.Err(), "cdb refused\nnot run\n");
+  EXPECT_EQ(bench.streams.Out(), "");
 }
 
-TEST_F(ScsiCommandTest, CheckConditionIsRecordedOnlyWhenAsked) {
-  ScsiCommand command = Locate();
-  command.recordsSense = false;
-  task.checks[{0x2B, 1}] = {0x03, 0x11, 0x00};
-  ScsiResult result = RunScsiCommand(task, command);
+TEST(ScsiCommand, FatalPoliciesEndTheRunWithTheirStatus) {
+  for (auto [policy, status] : {std::pair{OnFailure::ExitWith1, 1}, std::pair{OnFailure::ExitWith2, 2}}) {
+    CommandSpec spec = kLocate;
+    spec.onFailure = policy;
+    DriveConfig config;
+    config.fails = {{CommandKind::Locate, 1, FailStep::Cdb}};
+    DriveBench bench(config);
+    try {
+      RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec));
+      ADD_FAILURE() << "no fatal exit";
+    } catch (const FatalExit& fatal) {
+      EXPECT_EQ(fatal.status, status);
+    }
+    EXPECT_EQ(bench.streams.Err(), "cdb refused\n\n");
+    EXPECT_TRUE(bench.task().Executed(op::kLocate10).empty());
+  }
+}
+
+TEST(ScsiCommand, CheckConditionIsRecordedOnlyWhenAsked) {
+  CommandSpec spec = kLocate;
+  spec.recordsSense = false;
+  DriveConfig config;
+  config.checks = {{CommandKind::Locate, 1, 0x03, 0x11, 0x00}};
+  DriveBench bench(config);
+  ScsiResult result = RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec));
   EXPECT_EQ(result.taskStatus, kCheckCondition);
   EXPECT_EQ(result.sense[2], 0x03);
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(bench.run.exitCode, 0);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "RunState.h"
 #include "SenseKeyNames.h"
 #include "SenseTable.h"
 
@@ -44,13 +43,18 @@ std::string SenseString(const SenseData& sense, bool withCodes) {
   return line;
 }
 
-int PrintSenseString(const SenseData& sense, bool withCodes) {
+int PrintSenseString(const RunState& run, const SenseData& sense, bool withCodes) {
   const int key = SenseKey(sense);
-  if (key != 0 && verbose) {
+  if (key != 0 && run.verbose) {
     const std::string line = SenseString(sense, withCodes);
-    std::fprintf(gOut, "%s\n", line.c_str());
+    std::fprintf(run.out, "%s\n", line.c_str());
   }
   return (sense[12] == 0x00 && sense[13] == 0x01) ? 99 : key;
+}
+
+void RecordSense(RunState& run, const SenseData& sense) {
+  int value = PrintSenseString(run, sense, false);
+  if (value != 0) run.exitCode = value;
 }
 
 }  // namespace reelpipe

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -29,15 +30,11 @@ SenseData MakeSense(uint8_t byte2, uint8_t asc, uint8_t ascq) {
 class SenseDecodingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
     out_ = std::tmpfile();
     ASSERT_NE(out_, nullptr);
-    gOut = out_;
+    run_.out = out_;
   }
-  void TearDown() override {
-    ResetRunState();
-    std::fclose(out_);
-  }
+  void TearDown() override { std::fclose(out_); }
   // What was printed since the last call.
   std::string Printed() {
     std::fflush(out_);
@@ -50,6 +47,7 @@ class SenseDecodingTest : public ::testing::Test {
   }
   FILE* out_ = nullptr;
   long seen_ = 0;
+  RunState run_;
 };
 
 struct Case {
@@ -95,29 +93,36 @@ TEST_F(SenseDecodingTest, DecodesLinePrintsOnlyWhenVerboseWithNonzeroKeyAndRetur
     const SenseData sense = MakeSense(c.byte2, c.asc, c.ascq);
     EXPECT_EQ(SenseString(sense, c.withCodes), c.line);
 
-    verbose = true;
-    EXPECT_EQ(PrintSenseString(sense, c.withCodes), c.value);
+    run_.verbose = true;
+    EXPECT_EQ(PrintSenseString(run_, sense, c.withCodes), c.value);
     const bool keyIsZero = (c.byte2 & 0x0F) == 0;
     EXPECT_EQ(Printed(), keyIsZero ? std::string() : std::string(c.line) + "\n");
 
-    verbose = false;
-    EXPECT_EQ(PrintSenseString(sense, c.withCodes), c.value);
+    run_.verbose = false;
+    EXPECT_EQ(PrintSenseString(run_, sense, c.withCodes), c.value);
     EXPECT_EQ(Printed(), "");
   }
 }
 
-TEST_F(SenseDecodingTest, EveryKeyHasItsName) {
-  const char* const names[16] = {
-      "No Sense",        "Recovered Error", "Device Not Ready",     "Medium Error",
-      "Hardware Error",  "Illegal Request", "Unit Attention",       "Data Protect",
-      "Blank Check",     "Vendor-Specific", "Copy Aborted",         "Aborted Command",
-      "Equal (now obsolete)", "Volume Overflow", "Miscompare",     "Unknown Sense Code"};
+TEST_F(SenseDecodingTest, EveryKeyHasItsNameAndTheLastHasNone) {
+  ASSERT_EQ(std::size(sense_key_names), 15u);
+  std::set<std::string> names;
   for (int key = 0; key < 16; ++key) {
     SCOPED_TRACE(key);
+    const std::string name = key < 15 ? sense_key_names[key] : kUnknownSenseKeyName;
+    if (key < 15) {
+      EXPECT_FALSE(name.empty());
+      EXPECT_TRUE(names.insert(name).second) << "names are unique";
+    }
+    // Only the key's four bits count, whatever flags sit above them.
     EXPECT_EQ(SenseString(MakeSense(static_cast<uint8_t>(0x30 | key), 0x7F, 0x7F), false),
-              std::string(names[key]) + ", ");
-    EXPECT_EQ(PrintSenseString(MakeSense(static_cast<uint8_t>(key), 0x7F, 0x7F), false), key);
+              name + ", ");
+    EXPECT_EQ(PrintSenseString(run_, MakeSense(static_cast<uint8_t>(key), 0x7F, 0x7F), false), key);
   }
+  EXPECT_STREQ(sense_key_names[0], "No Sense");
+  EXPECT_STREQ(sense_key_names[12], "Equal (now obsolete)");
+  EXPECT_STREQ(sense_key_names[14], "Miscompare");
+  EXPECT_STREQ(kUnknownSenseKeyName, "Unknown Sense Code");
 }
 
 TEST(SenseTableTest, HoldsEveryPairOnceInOrderWithOneSharedText) {

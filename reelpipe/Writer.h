@@ -1,36 +1,41 @@
 #pragma once
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "RunState.h"
 #include "platform/DriveLayer.h"
 
 namespace reelpipe {
 
 // The largest length a WRITE(6) or WRITE FILEMARKS(6) can carry in its 24-bit field.
 constexpr int32_t kMaxTransferLength = 16777215;
-constexpr int32_t kDefaultBlockSize = 10240;
-constexpr uint32_t kWriteTimeoutMs = 900000;
 
-// A block size the copy loop can use; prints the refusal on gErr when it cannot.
-bool CheckBlockSize(int32_t blockSize);
+// A block size the copy loop can use; prints the refusal on run.err when it cannot.
+bool CheckBlockSize(RunState& run, int32_t blockSize);
 
-// Copies the descriptor (standard input by default) to the drive in requests of blockSize bytes.
-// Returns the count transferred by the last, short request, or 0.
-int32_t IO_Write(Task& task, int32_t blockSize);
-int32_t IO_Write(Task& task, int32_t blockSize, int fd);
-
+std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size);
 using BufferAllocator = std::unique_ptr<uint8_t[]> (*)(size_t size);
-int32_t IO_Write(Task& task, int32_t blockSize, int fd, BufferAllocator allocate);
+
+// Copies the descriptor to the drive in requests of run.blockSize bytes (checked beforehand);
+// input that ends on a request boundary gets a filemark here.
+void IO_Write(RunState& run, Task& task, int fd = STDIN_FILENO,
+              BufferAllocator allocate = AllocateBuffer);
 
 // One WRITE(6) of length bytes. In fixed-block mode a length that is not whole blocks is padded
 // with zeros up to whole blocks, which needs capacity (the buffer's size, a multiple of the
 // block length) bytes of buffer; 0 means the buffer holds exactly length bytes.
-void Do_Write(Task& task, uint8_t* buffer, int32_t length, int32_t& transferred, uint32_t timeoutMs,
-              int32_t capacity = 0);
+void Do_Write(RunState& run, Task& task, uint8_t* buffer, int32_t length, int32_t capacity = 0);
 
-void ModeSense(Task& task);
-void RequestSense(Task& task);
-void WriteFilemark(Task& task, int32_t count);
+// MODE SENSE sets run.blocklen; it reports whether the medium is write protected, which is
+// printed after the REQUEST SENSE that follows it.
+struct ModeSenseResult {
+  bool writeProtected = false;
+};
+ModeSenseResult ModeSense(RunState& run, Task& task);
+void RequestSense(RunState& run, Task& task);
+void WriteFilemark(RunState& run, Task& task, int32_t count);
 
 }  // namespace reelpipe

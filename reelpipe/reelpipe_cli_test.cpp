@@ -1,42 +1,23 @@
 // Runs the programs as a user would: arguments and standard input in, standard output, standard
 // error, exit status and the emulated drive's trace, tape and data out.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "testing/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using reelpipe::testing::Lines;
+using reelpipe::testing::ReadFile;
+using reelpipe::testing::TempDir;
+using reelpipe::testing::WriteFile;
+using Result = reelpipe::testing::ProcessResult;
 
 std::string RandomBytes(size_t size) {
   std::mt19937 generator(static_cast<unsigned>(size));
@@ -45,57 +26,16 @@ std::string RandomBytes(size_t size) {
   return bytes;
 }
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 class Cli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("reelpipe-cli-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Path(const std::string& name) const { return dir_ / name; }
+  fs::path Path(const std::string& name) const { return dir_.path() / name; }
 
   // Runs the program with standard input from inputPath ("" for an empty input).
   Result Run(const std::string& program, const std::vector<std::string>& args,
              const std::string& inputPath = "") {
     std::string in = inputPath.empty() ? Path("empty-input").string() : inputPath;
     if (inputPath.empty()) WriteFile(in, "");
-    std::string out = Path("stdout").string();
-    std::string err = Path("stderr").string();
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    Result result;
-    pid_t pid;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-      ADD_FAILURE() << "cannot start " << program;
-      return result;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1000 + WTERMSIG(wstatus);
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
-    return result;
+    return reelpipe::testing::RunProcess(program, args, in, dir_);
   }
 
   // reelpipe-emu with a trace, a tape and a data file, then "--" and reelpipe's arguments.
@@ -123,7 +63,7 @@ class Cli : public ::testing::Test {
     return lines;
   }
 
-  fs::path dir_;
+  TempDir dir_;
 };
 
 using Strings = std::vector<std::string>;

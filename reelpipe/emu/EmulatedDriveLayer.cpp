@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/TaskSettings.h"
-#include "platform/linux/LinuxDriveLayer.h"
+#include "platform/ResultCodes.h"
 
 namespace reelpipe::emu {
 

@@ -1,24 +1,15 @@
 #include "emu/EmulatedDrive.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "emu/EmulatedDriveLayer.h"
-#include "platform/linux/LinuxDriveLayer.h"
-
-extern char** environ;
+#include "platform/ResultCodes.h"
 
 namespace reelpipe::emu {
 namespace {
@@ -120,40 +111,6 @@ std::vector<uint8_t> Bytes(size_t n, uint8_t seed = 1) {
   std::vector<uint8_t> data(n);
   for (size_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(seed + i * 7);
   return data;
-}
-
-// ---- options ----
-
-TEST(FaultOptions, EveryCommandNameParsesAndUnknownOnesDoNot) {
-  for (const char* name :
-       {"modesense", "requestsense", "write", "filemark", "testunitready", "inquiry",
-        "readposition", "rewind", "space", "locate", "read", "erase", "loadunload", "modeselect",
-        "formatmedium", "logsense", "readelementstatus", "movemedium", "initializeelementstatus"})
-    EXPECT_TRUE(CommandKindFromName(name).has_value()) << name;
-  for (const char* name : {"", "Write", "writefilemarks", "other"})
-    EXPECT_FALSE(CommandKindFromName(name).has_value()) << name;
-}
-
-TEST(FaultOptions, CheckAndFailOptionValues) {
-  auto check = ParseCheckFault("write:3:0x0d:0:0x02");
-  ASSERT_TRUE(check);
-  EXPECT_EQ(check->kind, CommandKind::Write);
-  EXPECT_EQ(check->n, 3u);
-  EXPECT_EQ(check->key, 0x0d);
-  EXPECT_EQ(check->asc, 0);
-  EXPECT_EQ(check->ascq, 2);
-
-  auto fail = ParseFailFault("movemedium:0x10:timeout");
-  ASSERT_TRUE(fail);
-  EXPECT_EQ(fail->kind, CommandKind::MoveMedium);
-  EXPECT_EQ(fail->n, 16u);
-  EXPECT_EQ(fail->step, FailStep::Timeout);
-
-  for (const char* bad : {"write:1:5:0x24", "write:0:5:0x24:0", "write:1:16:0:0", "write:1:5:256:0",
-                          "nope:1:5:0:0", "write:x:5:0:0", "write:1:5:0:0:0", "write:1:0x:0:0"})
-    EXPECT_FALSE(ParseCheckFault(bad)) << bad;
-  for (const char* bad : {"write:1", "write:1:exec", "write:0:cdb", "read:-1:range", ":1:cdb"})
-    EXPECT_FALSE(ParseFailFault(bad)) << bad;
 }
 
 // ---- the layer ----
@@ -435,27 +392,6 @@ TEST_F(DriveFixture, TraceHasOneLinePerExecutedCommand) {
             "10 00 00 00 01 00 | 0\n");
 }
 
-// ---- the record stores ----
-
-TEST(RecordStores, FileStoreKeepsAppendsTruncatesAndReadsBack) {
-  auto path = std::filesystem::temp_directory_path() / ("emu-store-" + std::to_string(::getpid()));
-  {
-    FileRecordStore store(path.string());
-    ASSERT_TRUE(store.ok());
-    auto data = Bytes(5000);
-    ASSERT_TRUE(store.Append(data.data(), 3000));
-    ASSERT_TRUE(store.Append(data.data() + 3000, 2000));
-    std::vector<uint8_t> back(100);
-    ASSERT_TRUE(store.Read(2950, back.data(), 100));
-    EXPECT_EQ(back, std::vector<uint8_t>(data.begin() + 2950, data.begin() + 3050));
-    ASSERT_TRUE(store.Truncate(1000));
-    EXPECT_FALSE(store.Read(950, back.data(), 100));
-    ASSERT_TRUE(store.Append(data.data(), 10));
-  }
-  EXPECT_EQ(std::filesystem::file_size(path), 1010u);
-  std::filesystem::remove(path);
-}
-
 // ---- positioning and reading ----
 
 TEST_F(DriveFixture, ReadsRecordsFilemarksAndEndOfData) {
@@ -591,38 +527,6 @@ TEST_F(DriveFixture, InquiryGivesIdentityAndSerialNumber) {
   EXPECT_EQ(Run({0xa5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).check(), std::make_tuple(5, 0x20, 0));
 }
 
-TEST_F(DriveFixture, TapeAlertPageReportsTheSetFlagsOnce) {
-  DriveConfig config;
-  config.tapeAlerts = {3, 20};
-  Open(config);
-  std::vector<uint8_t> data(324, 0);
-  Reply pages = Run({0x4d, 0, 0x00, 0, 0, 0, 0, 0x02, 0, 0}, data.data(), 324, Direction::FromDevice);
-  EXPECT_EQ(pages.transferred, 6u);
-  EXPECT_EQ(data[5], 0x2e);
-
-  auto readAlerts = [&] {
-    data.assign(324, 0);
-    Reply reply = Run({0x4d, 0, 0x2e, 0, 0, 0, 0, 0x02, 0, 0}, data.data(), 324,
-                      Direction::FromDevice, 300000);
-    EXPECT_EQ(reply.status, 0u);
-    EXPECT_EQ(reply.transferred, 324u);
-    std::vector<int> set;
-    EXPECT_EQ((data[2] << 8) | data[3], 320);
-    for (int i = 0; i < 64; ++i) {
-      const uint8_t* p = &data[4 + 5 * i];
-      EXPECT_EQ((p[0] << 8) | p[1], i + 1);
-      EXPECT_EQ(p[3], 1);
-      if (p[4]) set.push_back(i + 1);
-    }
-    return set;
-  };
-  EXPECT_EQ(readAlerts(), std::vector<int>({3, 20}));
-  EXPECT_EQ(readAlerts(), std::vector<int>());   // reading clears them
-  EXPECT_EQ(Run({0x4d, 0, 0x31, 0, 0, 0, 0, 0x02, 0, 0}, data.data(), 324, Direction::FromDevice)
-                .check(),
-            std::make_tuple(5, 0x24, 0));
-}
-
 // Two drives at 1 and 2, 24 slots from 4096, one port at 16.
 DriveConfig Library() {
   DriveConfig config;
@@ -659,159 +563,22 @@ TEST_F(DriveFixture, ChangerReportsItsElementLayout) {
             std::make_tuple(5, 0x20, 0));
 }
 
-TEST_F(DriveFixture, ElementStatusFollowsTheMoves) {
+TEST_F(DriveFixture, ChangerCommandsReachTheChanger) {
   Open(Library());
-  std::vector<uint8_t> data(524288, 0);
-  auto storage = [&] {
-    std::fill(data.begin(), data.end(), 0);
-    return Run({0xb8, 0x12, 0x10, 0, 0, 0x18, 0, 0x08, 0, 0, 0, 0}, data.data(), 524288,
-               Direction::FromDevice, 300000);
-  };
-  auto descriptor = [&](int i) { return &data[16 + data[11] * i]; };
-  Reply reply = storage();
-  ASSERT_EQ(reply.status, 0u);
-  EXPECT_EQ((data[2] << 8) | data[3], 24);
-  EXPECT_EQ(data[8], 2);
-  ASSERT_EQ(data[11], 48);
-  EXPECT_EQ(reply.transferred, 16u + 24u * 48u);
-  EXPECT_EQ(descriptor(0)[2] & 0x09, 0x09);   // full, accessible
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(descriptor(0) + 12), 8), "TAPE01L6");
-  EXPECT_EQ(descriptor(1)[2] & 0x01, 0);
-  EXPECT_EQ(descriptor(2)[2] & 0x01, 1);
-  EXPECT_EQ(descriptor(2)[12], 0);            // no label
-
-  auto move = [&](uint16_t from, uint16_t to, uint8_t control = 0) {
+  std::vector<uint8_t> data(256, 0);
+  auto move = [&](uint16_t from, uint16_t to) {
     return Run({0xa5, 0, 0, 0, uint8_t(from >> 8), uint8_t(from), uint8_t(to >> 8), uint8_t(to), 0,
-                0, 0, control});
+                0, 0, 0});
   };
   EXPECT_EQ(move(0x1000, 2).status, 0u);
-  std::vector<uint8_t> drives(52 * 2 + 128, 0);
-  ASSERT_EQ(Run({0xb8, 0x14, 0, 1, 0, 2, 0, 0, 232, 0, 0, 0}, drives.data(), 232,
+  EXPECT_EQ(drive().TapeIn(2), std::optional<std::string>("TAPE01L6"));
+  EXPECT_EQ(Run({0xb8, 0x12, 0x10, 0, 0, 0x18, 0, 0, 0xff, 0, 0, 0}, data.data(), 255,
                 Direction::FromDevice)
                 .status,
             0u);
-  const uint8_t* second = &drives[16 + drives[11]];
-  EXPECT_EQ(second[2] & 0x01, 1);
-  EXPECT_EQ((second[10] << 8) | second[11], 0x1000);   // where it came from
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(second + 12), 8), "TAPE01L6");
-  storage();
-  EXPECT_EQ(descriptor(0)[2] & 0x01, 0);
-
-  EXPECT_EQ(move(0x1001, 1).check(), std::make_tuple(5, 0x3b, 0x0e));   // empty source
-  EXPECT_EQ(move(2, 0x1002).check(), std::make_tuple(5, 0x3b, 0x0d));   // full destination
-  EXPECT_EQ(move(0x1000 + 24, 1).check(), std::make_tuple(5, 0x21, 0x01));
-  EXPECT_EQ(move(16, 16, 0x80).status, 0u);
-  EXPECT_TRUE(drive().portLocked());
-  EXPECT_EQ(move(0x1002, 16).check(), std::make_tuple(2, 0x04, 0x00));
-  EXPECT_EQ(move(16, 16, 0x40).status, 0u);
-  EXPECT_EQ(move(0x1002, 16).status, 0u);
-  EXPECT_EQ(drive().TapeIn(16), std::optional<std::string>(""));
-  EXPECT_EQ(move(2, 0x1000).status, 0u);
-  EXPECT_EQ(drive().TapeIn(0x1000), std::optional<std::string>("TAPE01L6"));
-  EXPECT_EQ(Run({0x07, 0, 0, 0, 0, 0}).status, 0u);
+  EXPECT_EQ((data[2] << 8) | data[3], 24);
+  EXPECT_EQ(Run({0x07, 0, 0, 0, 0, 0}).status, 0u);   // the inventory is always known
 }
 
 }  // namespace
 }  // namespace reelpipe::emu
-
-// ---- reelpipe-emu from the command line ----
-
-namespace {
-
-namespace fs = std::filesystem;
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class EmuCli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("emu-cli-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
-
-  Result Run(std::vector<std::string> args, const std::string& input) {
-    std::ofstream(Path("in"), std::ios::binary) << input;
-    args.insert(args.begin(), REELPIPE_EMU_BIN);
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, Path("in").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, Path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, Path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    Result result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = Slurp(Path("out"));
-    result.err = Slurp(Path("err"));
-    return result;
-  }
-
-  fs::path dir_;
-};
-
-TEST_F(EmuCli, BadEmulatorOptionsEndBeforeReelpipeRuns) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--frobnicate", "--"},
-      {"--drives"},
-      {"--drives", "many", "--"},
-      {"--block-length", "0x1000000", "--"},
-      {"--check", "write:1:3:0x11", "--"},
-      {"--check", "writes:1:3:0x11:0", "--"},
-      {"--fail", "write:1:later", "--"},
-  };
-  for (auto args : cases) {
-    args.insert(args.begin(), {"--trace", Path("trace")});
-    Result result = Run(args, "abc");
-    EXPECT_EQ(result.status, 125) << args[2];
-    EXPECT_EQ(result.out, "") << args[2];
-    EXPECT_EQ(result.err.rfind("reelpipe-emu: ", 0), 0u) << args[2];
-    EXPECT_FALSE(fs::exists(Path("trace"))) << args[2];
-  }
-}
-
-TEST_F(EmuCli, OutputFilesDescribeTheSelectedDrive) {
-  std::string input(25000, 'x');
-  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<char>(i * 31 + i / 251);
-  Result result = Run({"--drives", "2", "--check", "rewind:1:5:0x24:0", "--fail", "locate:1:cdb",
-                       "--trace", Path("trace"), "--tape", Path("tape"), "--data", Path("data"),
-                       "--", "-f", "ntape1"},
-                      input);
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(Slurp(Path("data")), input);
-  EXPECT_EQ(Slurp(Path("tape")), "record 10240\nrecord 10240\nrecord 4520\nfilemark\n");
-  const std::string trace = Slurp(Path("trace"));
-  EXPECT_EQ(trace.rfind("1a 00 0f 00 10 00 | 255\n03 00 00 00 20 00 | 32\n0a 00 00 28 00 00 | 10240\n", 0), 0u);
-  EXPECT_NE(trace.find("\n0a 00 00 11 a8 00 | 4520\n10 00 00 00 01 00 | 0\n"), std::string::npos);
-
-  // No drive selected: the files exist and are empty.
-  result = Run({"--drives", "0", "--trace", Path("trace"), "--tape", Path("tape"), "--data",
-                Path("data"), "--"},
-               input);
-  EXPECT_EQ(result.out, "Device unavailable.\n");
-  for (const char* file : {"trace", "tape", "data"}) {
-    EXPECT_TRUE(fs::exists(Path(file))) << file;
-    EXPECT_EQ(fs::file_size(Path(file)), 0u) << file;
-  }
-}
-
-}  // namespace

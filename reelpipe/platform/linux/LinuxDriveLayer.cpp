@@ -1,8 +1,8 @@
 #include "platform/linux/LinuxDriveLayer.h"
 
 #include "platform/TaskSettings.h"
+#include "platform/linux/UniqueFd.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace reelpipe {
@@ -62,12 +63,7 @@ bool IsTapeDrive(const std::string& typePath) {
 // The open descriptor of a device, shared by the device interface and its task so that
 // either may outlive the other and both see the descriptor that exclusive access put in place.
 struct SgHandle {
-  int fd = -1;
-  void Close() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-  ~SgHandle() { Close(); }
+  UniqueFd fd;
 };
 
 class SgTask : public TaskSettings {
@@ -82,7 +78,7 @@ class SgTask : public TaskSettings {
     taskStatus = 0;
     transferred = 0;
     if (cdbLength_ == 0) return kResultBadArgument;
-    if (handle_->fd < 0) return kResultNoDevice;
+    if (!handle_->fd.valid()) return kResultNoDevice;
 
     sg_io_hdr_t header{};
     header.interface_id = 'S';
@@ -97,7 +93,7 @@ class SgTask : public TaskSettings {
     header.dxferp = buffer_;
     header.timeout = timeout_;
 
-    if (seam_->ioctl(handle_->fd, header) < 0) {
+    if (seam_->ioctl(handle_->fd.get(), header) < 0) {
       sense.fill(0);
       return kResultIOError;
     }
@@ -130,22 +126,22 @@ class SgDevice : public DeviceInterface {
  public:
   SgDevice(std::shared_ptr<const LinuxDriveSeam> seam, std::string path, int fd)
       : seam_(std::move(seam)), path_(std::move(path)), handle_(std::make_shared<SgHandle>()) {
-    handle_->fd = fd;
+    handle_->fd.reset(fd);
   }
 
   int ObtainExclusiveAccess() override {
     if (exclusive_) return 0;
     // The sg driver refuses an exclusive open while any descriptor is open, our own included.
-    handle_->Close();
+    handle_->fd.reset();
     const int fd = seam_->open(path_, O_RDWR | O_NONBLOCK | O_EXCL);
     if (fd < 0) return errno == EBUSY ? kResultExclusiveAccess : kResultNoDevice;
-    handle_->fd = fd;
+    handle_->fd.reset(fd);
     exclusive_ = true;
     return 0;
   }
 
   std::unique_ptr<Task> CreateSCSITask() override {
-    if (handle_->fd < 0) return nullptr;
+    if (!handle_->fd.valid()) return nullptr;
     return std::make_unique<SgTask>(seam_, handle_);
   }
 
@@ -174,21 +170,24 @@ void LinuxDriveLayer::ReleaseMasterPort() {}
 
 int LinuxDriveLayer::Discover(std::vector<Found>& found) const {
   found.clear();
-  DIR* dir = ::opendir(seam_->sysfsRoot.c_str());
-  if (dir == nullptr) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(seam_->sysfsRoot, error);
+  if (error) {
     // Without the sg driver loaded the class is absent: no drives, not a failure.
-    return errno == ENOENT || errno == ENOTDIR ? 0 : kResultNoDevice;
+    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory
+               ? 0
+               : kResultNoDevice;
   }
-  while (const dirent* entry = ::readdir(dir)) {
+  for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::string name = entries->path().filename().string();
     int number = 0;
-    if (!ParseSgNumber(entry->d_name, number)) continue;
-    const std::string base = seam_->sysfsRoot + "/" + entry->d_name + "/device/";
+    if (!ParseSgNumber(name.c_str(), number)) continue;
+    const std::string base = seam_->sysfsRoot + "/" + name + "/device/";
     if (!IsTapeDrive(base + "type")) continue;
     found.push_back({number,
                      {ReadAttribute(base + "vendor"), ReadAttribute(base + "model"),
                       ReadAttribute(base + "rev")}});
   }
-  ::closedir(dir);
   std::sort(found.begin(), found.end(),
             [](const Found& a, const Found& b) { return a.number < b.number; });
   return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/SystemDriveLayer.h"
+#include "testing/TestSupport.h"
 
 namespace reelpipe {
 namespace {
@@ -22,9 +23,7 @@ namespace fs = std::filesystem;
 class SgFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sgtree.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = tree_.path();
     fs::create_directories(root_ / "class");
     fs::create_directories(root_ / "dev");
     seam_.sysfsRoot = (root_ / "class").string();
@@ -39,7 +38,6 @@ class SgFixture : public ::testing::Test {
       return ioctlHook_ ? ioctlHook_(header) : 0;
     };
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   static void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -82,6 +80,7 @@ class SgFixture : public ::testing::Test {
     int flags;
   };
 
+  testing::TempDir tree_;
   fs::path root_;
   LinuxDriveSeam seam_;
   std::vector<OpenCall> opens_;

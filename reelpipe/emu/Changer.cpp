@@ -1,0 +1,126 @@
+#include "emu/Changer.h"
+
+#include <algorithm>
+
+namespace reelpipe::emu {
+
+Changer::Changer(ChangerConfig config) : config_(std::move(config)) {
+  elements_.push_back({1, config_.transport, false, {}, 0});
+  auto add = [&](uint8_t type, uint16_t first, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i)
+      elements_.push_back({type, static_cast<uint16_t>(first + i), false, {}, 0});
+  };
+  add(2, config_.firstSlot, config_.slots);
+  add(3, config_.firstPort, config_.ports);
+  add(4, config_.firstDrive, config_.drives);
+  std::sort(elements_.begin(), elements_.end(),
+            [](const Element& a, const Element& b) { return a.address < b.address; });
+  for (const auto& tape : config_.tapes) {
+    if (Element* element = FindElement(tape.element); element != nullptr && element->type != 1) {
+      element->full = true;
+      element->tag = tape.tag;
+      element->source = element->type == 2 ? element->address : 0;
+    }
+  }
+}
+
+Changer::Element* Changer::FindElement(uint16_t address) {
+  auto it = std::lower_bound(elements_.begin(), elements_.end(), address,
+                             [](const Element& e, uint16_t a) { return e.address < a; });
+  return it != elements_.end() && it->address == address ? &*it : nullptr;
+}
+
+std::optional<std::string> Changer::TapeIn(uint16_t address) const {
+  for (const Element& element : elements_)
+    if (element.address == address && element.full) return element.tag;
+  return std::nullopt;
+}
+
+void Changer::PutAddressPage(uint8_t* page) const {
+  const ChangerConfig& c = config_;
+  page[0] = 0x1d;
+  page[1] = 0x12;
+  const uint16_t fields[] = {c.transport, 1,       c.firstSlot,  c.slots,
+                             c.firstPort, c.ports, c.firstDrive, c.drives};
+  for (size_t i = 0; i < 8; ++i) PutBe16(&page[2 + 2 * i], fields[i]);
+}
+
+Outcome Changer::ReadElementStatus(const uint8_t* cdb, uint8_t* buffer, uint32_t length,
+                                   Direction direction) {
+  const bool volumeTags = cdb[1] & 0x10;
+  const uint8_t type = cdb[1] & 0x0f;
+  const uint16_t start = static_cast<uint16_t>(Be16(&cdb[2]));
+  const uint16_t count = static_cast<uint16_t>(Be16(&cdb[4]));
+  const uint32_t allocation = Be24(&cdb[7]);
+  if (type > 4) return Outcome::Illegal();
+  if (FindElement(start) == nullptr) return Outcome::Check(sense::kIllegalRequest, 0x21, 0x01);
+
+  const size_t descriptorLength = volumeTags ? 12 + 36 : 12;
+  std::vector<uint8_t> data(8, 0);
+  uint16_t reported = 0;
+  uint16_t firstReported = 0;
+  for (uint8_t pageType = 1; pageType <= 4; ++pageType) {
+    if (type != 0 && type != pageType) continue;
+    const size_t pageStart = data.size();
+    for (const Element& element : elements_) {
+      if (element.type != pageType || element.address < start || reported == count) continue;
+      if (data.size() == pageStart) data.resize(pageStart + 8, 0);
+      if (reported++ == 0) firstReported = element.address;
+      const size_t at = data.size();
+      data.resize(at + descriptorLength, 0);
+      uint8_t* d = &data[at];
+      PutBe16(&d[0], element.address);
+      d[2] = static_cast<uint8_t>((element.full ? 0x01 : 0) | (pageType != 1 ? 0x08 : 0) |
+                                  (pageType == 3 ? 0x32 : 0));   // I/E: import, in and out enabled
+      if (element.full && element.source != 0) {
+        d[9] = 0x80;
+        PutBe16(&d[10], element.source);
+      }
+      if (volumeTags && element.full && !element.tag.empty()) PutPadded(d + 12, 32, element.tag);
+    }
+    if (data.size() == pageStart) continue;
+    uint8_t* page = &data[pageStart];
+    page[0] = pageType;
+    page[1] = volumeTags ? 0x80 : 0;
+    PutBe16(&page[2], static_cast<uint32_t>(descriptorLength));
+    PutBe24(&page[5], static_cast<uint32_t>(data.size() - pageStart - 8));
+  }
+  if (reported == 0) return Outcome::Check(sense::kIllegalRequest, 0x21, 0x01);
+  PutBe16(&data[0], firstReported);
+  PutBe16(&data[2], reported);
+  PutBe24(&data[5], static_cast<uint32_t>(data.size() - 8));
+  return Outcome::Good(SendData(data.data(), data.size(), allocation, buffer, length, direction));
+}
+
+Outcome Changer::MoveMedium(const uint8_t* cdb) {
+  const uint16_t transport = static_cast<uint16_t>(Be16(&cdb[2]));
+  const uint16_t from = static_cast<uint16_t>(Be16(&cdb[4]));
+  const uint16_t to = static_cast<uint16_t>(Be16(&cdb[6]));
+  if (transport != 0 && transport != config_.transport)
+    return Outcome::Check(sense::kIllegalRequest, 0x21, 0x01);
+  Element* source = FindElement(from);
+  Element* destination = FindElement(to);
+  if (source == nullptr || destination == nullptr || source->type == 1 || destination->type == 1)
+    return Outcome::Check(sense::kIllegalRequest, 0x21, 0x01);
+  // The control byte's vendor bits lock (80h) or unlock (40h) the import/export port.
+  const uint8_t lock = cdb[11] & 0xc0;
+  if (lock != 0 && from == to && source->type == 3) {
+    portLocked_ = lock == 0x80;
+    return Outcome::Good();
+  }
+  if (cdb[10] & 0x01) return Outcome::Illegal();   // cartridges have one side
+  if (!source->full) return Outcome::Check(sense::kIllegalRequest, 0x3b, 0x0e);
+  if (from == to) return Outcome::Good();
+  if (destination->full) return Outcome::Check(sense::kIllegalRequest, 0x3b, 0x0d);
+  if (portLocked_ && (source->type == 3 || destination->type == 3))
+    return Outcome::Check(sense::kNotReady, 0x04, 0x00);
+  destination->full = true;
+  destination->tag = std::move(source->tag);
+  destination->source = source->type == 2 ? source->address : source->source;
+  source->full = false;
+  source->tag.clear();
+  source->source = 0;
+  return Outcome::Good();
+}
+
+}  // namespace reelpipe::emu

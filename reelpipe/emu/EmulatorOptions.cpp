@@ -1,0 +1,178 @@
+#include "emu/EmulatorOptions.h"
+
+#include <getopt.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace reelpipe::emu {
+
+const char kEmulatorUsage[] =
+    "usage: reelpipe-emu [options] -- [reelpipe arguments]\n"
+    "Runs reelpipe against emulated tape drives, with the real standard streams and exit status.\n"
+    "  --drives N              number of drives (0 to 100, default 1)\n"
+    "  --vendor V              vendor the drives report\n"
+    "  --product P             product the drives report\n"
+    "  --revision R            revision the drives report\n"
+    "  --block-length L        fixed block length (0, the default, is variable-block mode)\n"
+    "  --density CODE          density code MODE SENSE reports\n"
+    "  --write-protect         the cartridge is write protected\n"
+    "  --capacity BYTES        room for record data (0, the default, is no end)\n"
+    "  --early-warning BYTES   record data after which writes report the end of medium\n"
+    "  --busy                  another user holds the drive\n"
+    "  --check KIND:N:KEY:ASC:ASCQ\n"
+    "                          the Nth command of KIND ends in CHECK CONDITION\n"
+    "  --fail KIND:N:STEP      a step (cdb, range, timeout, execute) of the Nth command of KIND\n"
+    "                          fails\n"
+    "  --trace FILE            one line per command: its block and data length\n"
+    "  --tape FILE             the tape's records and filemarks after the run\n"
+    "  --data FILE             the bytes of the records written\n"
+    "  --help                  this text\n"
+    "Numbers are decimal or 0x hexadecimal. KIND is one of modesense, requestsense, write,\n"
+    "filemark, testunitready, inquiry, readposition, rewind, space, locate, read, erase,\n"
+    "loadunload, modeselect, formatmedium, logsense, readelementstatus, movemedium,\n"
+    "initializeelementstatus.\n";
+
+namespace {
+
+enum Option : int {
+  kDrives = 256,
+  kVendor,
+  kProduct,
+  kRevision,
+  kBlockLength,
+  kDensity,
+  kWriteProtect,
+  kCapacity,
+  kEarlyWarning,
+  kBusy,
+  kCheck,
+  kFail,
+  kTrace,
+  kTape,
+  kData,
+  kHelp,
+};
+
+const option kLongOptions[] = {
+    {"drives", required_argument, nullptr, kDrives},
+    {"vendor", required_argument, nullptr, kVendor},
+    {"product", required_argument, nullptr, kProduct},
+    {"revision", required_argument, nullptr, kRevision},
+    {"block-length", required_argument, nullptr, kBlockLength},
+    {"density", required_argument, nullptr, kDensity},
+    {"write-protect", no_argument, nullptr, kWriteProtect},
+    {"capacity", required_argument, nullptr, kCapacity},
+    {"early-warning", required_argument, nullptr, kEarlyWarning},
+    {"busy", no_argument, nullptr, kBusy},
+    {"check", required_argument, nullptr, kCheck},
+    {"fail", required_argument, nullptr, kFail},
+    {"trace", required_argument, nullptr, kTrace},
+    {"tape", required_argument, nullptr, kTape},
+    {"data", required_argument, nullptr, kData},
+    {"help", no_argument, nullptr, kHelp},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool IsSpeltOut(std::string_view word, std::string_view name) {
+  if (word.substr(0, 2) != "--") return false;
+  word.remove_prefix(2);
+  return word == name || (word.size() > name.size() && word.substr(0, name.size()) == name &&
+                          word[name.size()] == '=');
+}
+
+}  // namespace
+
+std::string ParseEmulatorOptions(int argc, char** argv, EmulatorOptions& options) {
+  // getopt_long keeps state between calls and may permute its vector: start afresh on a copy.
+  std::vector<char*> args(argv, argv + argc);
+  args.push_back(nullptr);
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    int index = -1;
+    // "+": stop at the first word that is not an option, as reelpipe's arguments follow "--".
+    const int code = getopt_long(argc, args.data(), "+:", kLongOptions, &index);
+    if (code == -1) break;
+    const char* word = args[static_cast<size_t>(optind - 1)];
+    if (code == '?') return "unknown option " + std::string(word);
+    if (code == ':') return std::string(word) + " needs a value";
+    if (optarg != nullptr && optarg == word) word = args[static_cast<size_t>(optind - 2)];
+    // Options are spelt out in full; an abbreviation may be meant for a later option.
+    if (!IsSpeltOut(word, kLongOptions[index].name)) return "unknown option " + std::string(word);
+    const std::string_view value = optarg ? optarg : "";
+    uint64_t number = 0;
+    auto numeric = [&](uint64_t limit) { return ParseNumber(value, number) && number <= limit; };
+    switch (code) {
+      case kDrives:
+        if (!numeric(100)) return "bad --drives value";
+        options.drives = static_cast<int>(number);
+        break;
+      case kVendor:
+        options.config.identity.vendor = value;
+        break;
+      case kProduct:
+        options.config.identity.product = value;
+        break;
+      case kRevision:
+        options.config.identity.revision = value;
+        break;
+      case kBlockLength:
+        if (!numeric(0xffffff)) return "bad --block-length value";
+        options.config.blockLength = static_cast<uint32_t>(number);
+        break;
+      case kDensity:
+        if (!numeric(0xff)) return "bad --density value";
+        options.config.density = static_cast<uint8_t>(number);
+        break;
+      case kWriteProtect:
+        options.config.writeProtect = true;
+        break;
+      case kCapacity:
+        if (!numeric(UINT64_MAX)) return "bad --capacity value";
+        options.config.capacity = number;
+        break;
+      case kEarlyWarning:
+        if (!numeric(UINT64_MAX)) return "bad --early-warning value";
+        options.config.earlyWarning = number;
+        break;
+      case kBusy:
+        options.busy = true;
+        break;
+      case kCheck: {
+        auto check = ParseCheckFault(value);
+        if (!check) return "bad --check value: " + std::string(value);
+        options.config.checks.push_back(*check);
+        break;
+      }
+      case kFail: {
+        auto fail = ParseFailFault(value);
+        if (!fail) return "bad --fail value: " + std::string(value);
+        options.config.fails.push_back(*fail);
+        break;
+      }
+      case kTrace:
+        options.trace = value;
+        break;
+      case kTape:
+        options.tape = value;
+        break;
+      case kData:
+        options.data = value;
+        break;
+      case kHelp:
+        options.help = true;
+        break;
+      default:
+        return "unknown option " + std::string(word);
+    }
+  }
+  // Stopped at a word that is not an option rather than after "--".
+  if (optind < argc && std::string_view(args[static_cast<size_t>(optind - 1)]) != "--")
+    return "unknown option " + std::string(args[static_cast<size_t>(optind)]);
+  options.firstProgramArg = optind;
+  return "";
+}
+
+}  // namespace reelpipe::emu

@@ -1,0 +1,68 @@
+#include "emu/EmulatorOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace reelpipe::emu {
+namespace {
+
+struct Parsed {
+  std::string fault;
+  EmulatorOptions options;
+};
+
+Parsed Parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "reelpipe-emu");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  Parsed parsed;
+  parsed.fault = ParseEmulatorOptions(static_cast<int>(argv.size()), argv.data(), parsed.options);
+  return parsed;
+}
+
+TEST(EmulatorOptions, ValuesSeparateOrAfterAnEqualsSignAndTheProgramArgumentsAfterTwoDashes) {
+  Parsed parsed = Parse({"--drives", "3", "--density=0x58", "--write-protect", "--check",
+                         "write:2:0xd:0:2", "--trace", "--", "--", "-v", "--drives"});
+  ASSERT_EQ(parsed.fault, "");
+  EXPECT_EQ(parsed.options.drives, 3);
+  EXPECT_EQ(parsed.options.config.density, 0x58);
+  EXPECT_TRUE(parsed.options.config.writeProtect);
+  ASSERT_EQ(parsed.options.config.checks.size(), 1u);
+  EXPECT_EQ(parsed.options.config.checks[0].n, 2u);
+  EXPECT_EQ(parsed.options.trace, "--");   // a value is always the next word
+  EXPECT_EQ(parsed.options.firstProgramArg, 10);   // "-v"
+
+  // Parsing twice in one process starts afresh.
+  EXPECT_EQ(Parse({"--busy"}).options.firstProgramArg, 2);
+  EXPECT_TRUE(Parse({"--help"}).options.help);
+}
+
+TEST(EmulatorOptions, FaultsNameTheWordAtFault) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--frobnicate", "--"}, "unknown option --frobnicate"},
+      {{"--drive", "2", "--"}, "unknown option --drive"},   // no abbreviations
+      {{"-v", "--"}, "unknown option -v"},
+      {{"ntape0"}, "unknown option ntape0"},
+      {{"--busy", "extra", "--", "-v"}, "unknown option extra"},
+      {{"--drives"}, "--drives needs a value"},
+      {{"--drives", "101"}, "bad --drives value"},
+      {{"--block-length", "0x1000000"}, "bad --block-length value"},
+      {{"--capacity", "-1"}, "bad --capacity value"},
+      {{"--fail", "write:0:cdb"}, "bad --fail value: write:0:cdb"},
+  };
+  for (const auto& [words, fault] : cases) EXPECT_EQ(Parse(words).fault, fault) << words[0];
+}
+
+TEST(EmulatorOptions, HelpListsEveryOption) {
+  const std::string usage = kEmulatorUsage;
+  for (const char* name : {"drives", "vendor", "product", "revision", "block-length", "density",
+                           "write-protect", "capacity", "early-warning", "busy", "check", "fail",
+                           "trace", "tape", "data", "help"}) {
+    EXPECT_NE(usage.find(std::string("  --") + name + " "), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace reelpipe::emu

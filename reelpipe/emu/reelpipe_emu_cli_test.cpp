@@ -1,0 +1,83 @@
+// Runs reelpipe-emu as a user would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Result = reelpipe::testing::ProcessResult;
+using reelpipe::testing::ReadFile;
+
+class EmuCli : public ::testing::Test {
+ protected:
+  std::string Path(const char* name) const { return dir_.Path(name); }
+
+  Result Run(std::vector<std::string> args, const std::string& input) {
+    reelpipe::testing::WriteFile(Path("in"), input);
+    return reelpipe::testing::RunProcess(REELPIPE_EMU_BIN, args, Path("in"), dir_);
+  }
+
+  reelpipe::testing::TempDir dir_;
+};
+
+TEST_F(EmuCli, BadEmulatorOptionsEndBeforeReelpipeRuns) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--frobnicate", "--"},
+      {"--drives"},
+      {"--drives", "many", "--"},
+      {"--block-length", "0x1000000", "--"},
+      {"--check", "write:1:3:0x11", "--"},
+      {"--check", "writes:1:3:0x11:0", "--"},
+      {"--fail", "write:1:later", "--"},
+  };
+  for (auto args : cases) {
+    args.insert(args.begin(), {"--trace", Path("trace")});
+    Result result = Run(args, "abc");
+    EXPECT_EQ(result.status, 125) << args[2];
+    EXPECT_EQ(result.out, "") << args[2];
+    EXPECT_EQ(result.err.rfind("reelpipe-emu: ", 0), 0u) << args[2];
+    EXPECT_FALSE(fs::exists(Path("trace"))) << args[2];
+  }
+}
+
+TEST_F(EmuCli, HelpGoesToStandardOutputAndRunsNothing) {
+  Result result = Run({"--help", "--trace", Path("trace"), "--", "-v"}, "abc");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("usage: reelpipe-emu [options] -- [reelpipe arguments]\n", 0), 0u);
+  EXPECT_NE(result.out.find("  --fail KIND:N:STEP "), std::string::npos);
+  EXPECT_EQ(result.err, "");
+  EXPECT_FALSE(fs::exists(Path("trace")));
+}
+
+TEST_F(EmuCli, OutputFilesDescribeTheSelectedDrive) {
+  std::string input(25000, 'x');
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<char>(i * 31 + i / 251);
+  Result result = Run({"--drives", "2", "--check", "rewind:1:5:0x24:0", "--fail", "locate:1:cdb",
+                       "--trace", Path("trace"), "--tape", Path("tape"), "--data", Path("data"),
+                       "--", "-f", "ntape1"},
+                      input);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(Path("data")), input);
+  EXPECT_EQ(ReadFile(Path("tape")), "record 10240\nrecord 10240\nrecord 4520\nfilemark\n");
+  const std::string trace = ReadFile(Path("trace"));
+  EXPECT_EQ(trace.rfind("1a 00 0f 00 10 00 | 255\n03 00 00 00 20 00 | 32\n0a 00 00 28 00 00 | 10240\n", 0), 0u);
+  EXPECT_NE(trace.find("\n0a 00 00 11 a8 00 | 4520\n10 00 00 00 01 00 | 0\n"), std::string::npos);
+
+  // No drive selected: the files exist and are empty.
+  result = Run({"--drives", "0", "--trace", Path("trace"), "--tape", Path("tape"), "--data",
+                Path("data"), "--"},
+               input);
+  EXPECT_EQ(result.out, "Device unavailable.\n");
+  for (const char* file : {"trace", "tape", "data"}) {
+    EXPECT_TRUE(fs::exists(Path(file))) << file;
+    EXPECT_EQ(fs::file_size(Path(file)), 0u) << file;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "testing/TestSupport.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "FatalExit.h"
+#include "Writer.h"
+
+extern char** environ;
+
+namespace reelpipe::testing {
+namespace {
+
+std::string ReadAll(FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  std::fseek(file, 0, SEEK_END);
+  return text;
+}
+
+}  // namespace
+
+CapturedStreams::CapturedStreams() : out_(std::tmpfile()), err_(std::tmpfile()) {}
+
+CapturedStreams::~CapturedStreams() {
+  std::fclose(out_);
+  std::fclose(err_);
+}
+
+std::string CapturedStreams::Out() const { return ReadAll(out_); }
+std::string CapturedStreams::Err() const { return ReadAll(err_); }
+
+int InputFd(const std::string& bytes) {
+  FILE* file = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fflush(file);
+  int fd = dup(fileno(file));
+  std::fclose(file);
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "reelpipe-test.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& inputPath, const TempDir& scratch) {
+  const std::string out = scratch.Path("stdout");
+  const std::string err = scratch.Path("stderr");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> words{program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  ProcessResult result;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return result;
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1000 + WTERMSIG(wstatus);
+  result.out = ReadFile(out);
+  result.err = ReadFile(err);
+  return result;
+}
+
+int RecordingTask::SetCommandDescriptorBlock(const uint8_t* cdb, int length) {
+  SentCommand command;
+  command.cdb.assign(cdb, cdb + length);
+  sent.push_back(command);
+  stepOrder.push_back("cdb");
+  return inner_.SetCommandDescriptorBlock(cdb, length);
+}
+
+int RecordingTask::SetScatterGatherEntries(uint8_t* buffer, uint32_t length, Direction direction) {
+  stepOrder.push_back("range");
+  const int rc = inner_.SetScatterGatherEntries(buffer, length, direction);
+  if (rc == 0) {
+    buffer_ = buffer;
+    length_ = length;
+    direction_ = direction;
+  } else {
+    buffer_ = nullptr;
+    length_ = 0;
+    direction_ = Direction::None;
+  }
+  return rc;
+}
+
+int RecordingTask::SetTimeoutDuration(uint32_t milliseconds) {
+  stepOrder.push_back("timeout");
+  const int rc = inner_.SetTimeoutDuration(milliseconds);
+  if (rc == 0) timeout_ = milliseconds;
+  return rc;
+}
+
+int RecordingTask::ExecuteTaskSync(SenseData& sense, uint32_t& taskStatus, uint64_t& transferred) {
+  stepOrder.push_back("execute");
+  const int rc = inner_.ExecuteTaskSync(sense, taskStatus, transferred);
+  if (rc == 0 && !sent.empty()) {
+    SentCommand& command = sent.back();
+    command.executed = true;
+    command.length = length_;
+    command.direction = direction_;
+    command.timeoutMs = timeout_;
+    if (direction_ == Direction::ToDevice && buffer_) command.written.assign(buffer_, buffer_ + length_);
+  }
+  return rc;
+}
+
+std::vector<SentCommand> RecordingTask::Executed(uint8_t opcode) const {
+  std::vector<SentCommand> out;
+  for (const SentCommand& command : sent)
+    if (command.executed && command.cdb[0] == opcode) out.push_back(command);
+  return out;
+}
+
+std::vector<uint8_t> RecordingTask::ExecutedOpcodes() const {
+  std::vector<uint8_t> out;
+  for (const SentCommand& command : sent)
+    if (command.executed) out.push_back(command.cdb[0]);
+  return out;
+}
+
+DriveBench::DriveBench(emu::DriveConfig config) : layer_(1, config) {
+  run.out = streams.out();
+  run.err = streams.err();
+  if (layer_.OpenDeviceInterface(0, device_) != 0 || device_->ObtainExclusiveAccess() != 0 ||
+      !(task_ = device_->CreateSCSITask())) {
+    ADD_FAILURE() << "the emulated drive did not open";
+    return;
+  }
+  recorder_ = std::make_unique<RecordingTask>(*task_);
+}
+
+int DriveBench::Copy(const std::string& input) {
+  const int fd = InputFd(input);
+  int status = -1;
+  try {
+    IO_Write(run, task(), fd);
+  } catch (const FatalExit& fatal) {
+    status = fatal.status;
+  }
+  close(fd);
+  return status;
+}
+
+}  // namespace reelpipe::testing
