@@ -8,7 +8,7 @@ namespace reelpipe {
 
 ScsiCommand BuildModeSense(uint8_t* data, uint32_t length) {
   ScsiCommand command(commands::kModeSense);
-  command.cdb[2] = 0x0f;   // page 0Fh, data compression
+  command.cdb[2] = 0x0f;  // page 0Fh, data compression
   command.cdb[4] = 0x10;
   command.data = data;
   command.dataLength = length;

@@ -28,7 +28,8 @@ void Usage(const RunState& run) {
   std::fputs("  Allows non-tape aware programs to write tapes.\n", run.out);
   std::fputs("  default tape device is ntape0, default blocksize is 10k (tar default)\n", run.out);
   std::fputs("  The blocksize of the application and reelpipe MUST match.\n", run.out);
-  std::fputs("  example: zev -cvb 128k -f - /Applications | reelpipe -f ntape0 -b 131072\n", run.out);
+  std::fputs("  example: zev -cvb 128k -f - /Applications | reelpipe -f ntape0 -b 131072\n",
+             run.out);
   std::fputs("           tar -cvf - /Applications | reelpipe -f ntape0\n", run.out);
   std::fputs("  -b     - I/O buffer size full value, or k, m, or g\n", run.out);
   std::fputs("           for 1024 byte multipliers.\n", run.out);
@@ -38,7 +39,8 @@ void Usage(const RunState& run) {
 }
 
 void Version(const RunState& run, const char* name) {
-  std::fprintf(run.out, "%s for Apple's OS X - release %d.%d\n", name, kReleaseMajor, kReleaseMinor);
+  std::fprintf(run.out, "%s for Apple's OS X - release %d.%d\n", name, kReleaseMajor,
+               kReleaseMinor);
   std::fputs("Copyright (c) the reelpipe authors.\n", run.out);
 }
 

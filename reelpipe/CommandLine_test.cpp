@@ -14,10 +14,10 @@ namespace {
 
 TEST(GetSize, SuffixesBasesAndWrapping) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"131072", 131072}, {"128k", 131072},  {"128K", 131072},       {"1m", 1048576},
-      {"1M", 1048576},    {"0x10k", 16384},  {"010", 8},             {"1.5m", 1},
-      {"k", 0},           {"foo", 0},        {"2g", INT32_MIN},      {"4g", 0},
-      {"1G", 1073741824}, {" -2k", -2048},   {"64kfoo", 65536},      {"", 0},
+      {"131072", 131072}, {"128k", 131072}, {"128K", 131072},  {"1m", 1048576},
+      {"1M", 1048576},    {"0x10k", 16384}, {"010", 8},        {"1.5m", 1},
+      {"k", 0},           {"foo", 0},       {"2g", INT32_MIN}, {"4g", 0},
+      {"1G", 1073741824}, {" -2k", -2048},  {"64kfoo", 65536}, {"", 0},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(getsize(text), value) << text;
 }
@@ -27,7 +27,7 @@ struct Parsed {
   bool verbose = false;
   bool display = false;
   std::string device;
-  int status = -1;   // -1: the loop finished
+  int status = -1;  // -1: the loop finished
   std::string out;
 };
 
@@ -65,7 +65,7 @@ TEST(ReadArguments, BlockSizeAndItsReset) {
       {{"-b", "64k", "in"}, 10240},
       {{"-b", "64k", "dis"}, 10240},
       {{"-b", "64k", "start", "STAT", "inq", "Disp"}, 65536},
-      {{"-b", "-v"}, 0},   // the value is always the next argument
+      {{"-b", "-v"}, 0},  // the value is always the next argument
   };
   for (const auto& [words, size] : cases) {
     Parsed parsed = Parse(words);

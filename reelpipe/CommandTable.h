@@ -9,10 +9,10 @@ namespace reelpipe {
 
 // How a command handles a set-up or execution step that fails.
 enum class OnFailure {
-  ExitWith1,        // message on standard error, exit status 1
-  ExitWith2,        // message on standard error, exit status 2
-  BannerAndGoOn,    // banner (standard output unless the command says otherwise), go on
-  MessageAndGoOn,   // message on standard error, go on
+  ExitWith1,       // message on standard error, exit status 1
+  ExitWith2,       // message on standard error, exit status 2
+  BannerAndGoOn,   // banner (standard output unless the command says otherwise), go on
+  MessageAndGoOn,  // message on standard error, go on
 };
 
 enum class MessageStream { ByPolicy, Out, Err };
@@ -20,7 +20,7 @@ enum class MessageStream { ByPolicy, Out, Err };
 // What a failed step prints. A step without text has its result ignored.
 struct StepText {
   const char* text = nullptr;
-  bool withResultLowByte = false;   // followed by the low byte of the result in hexadecimal
+  bool withResultLowByte = false;  // followed by the low byte of the result in hexadecimal
 };
 
 // What stays the same every time a command is sent: one row per command.
@@ -29,9 +29,9 @@ struct CommandSpec {
   const char* name;
   int cdbLength;
   Direction direction;
-  std::optional<uint32_t> timeoutMs;   // none: the task keeps the previous command's time-out
+  std::optional<uint32_t> timeoutMs;  // none: the task keeps the previous command's time-out
   bool timeoutBeforeRange;
-  bool recordsSense;                   // a CHECK CONDITION is decoded into exitCode
+  bool recordsSense;  // a CHECK CONDITION is decoded into exitCode
   OnFailure onFailure;
   MessageStream stream = MessageStream::ByPolicy;
   const char* lineEnd = "\n\n";

@@ -16,7 +16,7 @@ TEST(CommandTable, OneRowPerOperationCodeWithTheLengthOfItsGroup) {
     const CommandSpec& row = *table[i];
     SCOPED_TRACE(row.name);
     if (i > 0) {
-      EXPECT_LT(table[i - 1]->opcode, row.opcode);   // ascending, so each code once
+      EXPECT_LT(table[i - 1]->opcode, row.opcode);  // ascending, so each code once
     }
     EXPECT_NE(std::string(row.name), "");
     // The length the operation code's group gives, so a drive reads the whole block.

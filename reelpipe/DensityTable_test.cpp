@@ -18,7 +18,7 @@ TEST(DensityTableTest, SeventyAscendingRowsAndEveryLookupAgreesWithThem) {
   for (int i = 0; i < kDensityRows; ++i) {
     SCOPED_TRACE(i);
     if (i > 0) {
-      EXPECT_LT(density_tbl[i - 1].code, density_tbl[i].code);   // ascending, so each code once
+      EXPECT_LT(density_tbl[i - 1].code, density_tbl[i].code);  // ascending, so each code once
     }
     ASSERT_NE(density_tbl[i].name, nullptr);
     EXPECT_NE(density_tbl[i].name, kUnrecognized);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace reelpipe {
 
 int DeviceIndex(const char* name) {
@@ -40,7 +39,7 @@ DriveSession OpenDriveSession(RunState& run, DriveLayer& drives) {
   FindDevice(run, matched);
 
   int rc = drives.OpenDeviceInterface(run.deviceIndex, session.deviceInterface);
-  if (rc == 0 && !session.deviceInterface) rc = -1;   // a layer that succeeded without a device
+  if (rc == 0 && !session.deviceInterface) rc = -1;  // a layer that succeeded without a device
   if (rc != 0) {
     if (!run.display) std::fputs("Device unavailable.\n", run.out);
     session.ended = true;
@@ -49,7 +48,8 @@ DriveSession OpenDriveSession(RunState& run, DriveLayer& drives) {
   }
 
   if (int access = session.deviceInterface->ObtainExclusiveAccess(); access != 0) {
-    std::fprintf(run.out, "Cannot get exclusive access - ObtainExclusiveAccess returned %d\n", access);
+    std::fprintf(run.out, "Cannot get exclusive access - ObtainExclusiveAccess returned %d\n",
+                 access);
     session.ended = true;
     session.endStatus = access;
     return session;

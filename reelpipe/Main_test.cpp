@@ -58,7 +58,8 @@ RunResult RunMain(FakeLayer& layer, std::vector<std::string> words) {
   words.insert(words.begin(), "./bin/reelpipe");
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
-  int status = Main(static_cast<int>(argv.size()), argv.data(), layer, streams.out(), streams.err());
+  int status =
+      Main(static_cast<int>(argv.size()), argv.data(), layer, streams.out(), streams.err());
   return RunResult{status, streams.Out(), streams.Err()};
 }
 
@@ -79,7 +80,7 @@ TEST(Main, FailedMatchingEndsNormallyWithItsLowByte) {
   RunResult run = RunMain(layer, {"-v"});
   EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.err, "\aNo matching devices located\n\n");
-  EXPECT_EQ(run.out, "\n");   // the normal end's line feed of -v
+  EXPECT_EQ(run.out, "\n");  // the normal end's line feed of -v
   EXPECT_EQ(layer.portReleases, 1);
 }
 
@@ -87,8 +88,8 @@ TEST(Main, SelectionByTheLastCharacterOfTheDeviceName) {
   FakeLayer layer;
   layer.drives.resize(8);
   const std::pair<const char*, int> cases[] = {
-      {"ntape0", 0}, {"ntape12", 2}, {"tape7", 7}, {"nst0", 0}, {"ntape/", -1}, {"ntape8", -1},
-      {"", -1},
+      {"ntape0", 0},  {"ntape12", 2}, {"tape7", 7}, {"nst0", 0},
+      {"ntape/", -1}, {"ntape8", -1}, {"", -1},
   };
   for (const auto& [name, index] : cases) {
     layer.openedIndex = -2;
@@ -105,7 +106,8 @@ TEST(Main, ListingPrintsEveryDriveAndSelectsNone) {
   FakeLayer layer;
   layer.drives = {{"VEND", "LTO-8", "1.0"}, {"HP", "Ultrium 6-SCSI", "35GD"}, {"X", "Y", "Z"}};
   RunResult run = RunMain(layer, {"display", "-v"});
-  EXPECT_EQ(run.out, "  ntape0: VEND LTO-8 1.0\n  ntape1: HP Ultrium 6-SCSI 35GD\n  ntape2: X Y Z\n");
+  EXPECT_EQ(run.out,
+            "  ntape0: VEND LTO-8 1.0\n  ntape1: HP Ultrium 6-SCSI 35GD\n  ntape2: X Y Z\n");
   EXPECT_EQ(layer.openedIndex, -1);
   EXPECT_EQ(run.status, 0xc0);
   EXPECT_EQ(layer.portReleases, 0);
@@ -119,7 +121,8 @@ TEST(Main, RefusedAccessAndMissingTask) {
   layer.drives.resize(1);
   layer.exclusive = static_cast<int>(0xe00002c5);
   RunResult refused = RunMain(layer, {"-v"});
-  EXPECT_EQ(refused.out, "Cannot get exclusive access - ObtainExclusiveAccess returned -536870203\n");
+  EXPECT_EQ(refused.out,
+            "Cannot get exclusive access - ObtainExclusiveAccess returned -536870203\n");
   EXPECT_EQ(refused.status, 0xc5);
   EXPECT_EQ(layer.portReleases, 0);
 
@@ -137,7 +140,8 @@ TEST(Main, BadBlockSizeIsRefusedBeforeAnyDriveIsTouched) {
     RunResult run = RunMain(layer, {"-b", size});
     EXPECT_EQ(run.status, 2) << size;
     EXPECT_EQ(layer.openedIndex, -2) << size;
-    EXPECT_NE(run.err.find("is out of range: it must be 1 to 16777215 bytes.\n"), std::string::npos);
+    EXPECT_NE(run.err.find("is out of range: it must be 1 to 16777215 bytes.\n"),
+              std::string::npos);
   }
 }
 

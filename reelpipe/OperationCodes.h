@@ -27,11 +27,17 @@ constexpr uint8_t kReadElementStatus = 0xb8;
 // The length of a command block of this operation code, by its group; 0 for the vendor groups.
 constexpr int CdbLength(uint8_t opcode) {
   switch (opcode >> 5) {
-    case 0: return 6;
-    case 1: case 2: return 10;
-    case 4: return 16;
-    case 5: return 12;
-    default: return 0;
+    case 0:
+      return 6;
+    case 1:
+    case 2:
+      return 10;
+    case 4:
+      return 16;
+    case 5:
+      return 12;
+    default:
+      return 0;
   }
 }
 

@@ -8,15 +8,15 @@ constexpr int32_t kDefaultBlockSize = 10240;
 
 // Everything one run of reelpipe reads and changes; Main owns it and hands it down.
 struct RunState {
-  uint8_t mttype = 1;          // 1 writer mode, 0 command-word mode
+  uint8_t mttype = 1;  // 1 writer mode, 0 command-word mode
   int32_t command = 0;
   bool verbose = false;
   bool display = false;
   const char* device = "ntape0";
   int32_t exitCode = 0;
   int32_t blockSize = kDefaultBlockSize;
-  int deviceIndex = -1;        // of the selected drive among the matched ones; -1 for none
-  int32_t blocklen = 0;        // from MODE SENSE; 0 is variable-block mode
+  int deviceIndex = -1;  // of the selected drive among the matched ones; -1 for none
+  int32_t blocklen = 0;  // from MODE SENSE; 0 is variable-block mode
   uint64_t bytesWritten = 0;
 
   FILE* out = stdout;

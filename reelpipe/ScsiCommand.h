@@ -14,13 +14,13 @@ struct ScsiCommand {
   explicit ScsiCommand(const CommandSpec& row) : spec(&row) { cdb[0] = row.opcode; }
 
   const CommandSpec* spec;
-  std::array<uint8_t, 16> cdb{};   // zero except for what the builder fills in
-  uint8_t* data = nullptr;         // one data range, or none
+  std::array<uint8_t, 16> cdb{};  // zero except for what the builder fills in
+  uint8_t* data = nullptr;        // one data range, or none
   uint32_t dataLength = 0;
 };
 
 struct ScsiResult {
-  bool executed = false;   // false: the command did not run; status and sense are meaningless
+  bool executed = false;  // false: the command did not run; status and sense are meaningless
   uint32_t taskStatus = 0;
   SenseData sense{};
   uint64_t transferred = 0;

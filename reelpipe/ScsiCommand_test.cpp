@@ -38,14 +38,16 @@ TEST(ScsiCommand, CommandWithoutDataOrTimeoutKeepsThePreviousTimeout) {
   EXPECT_EQ(bench.task().sent[0].direction, Direction::None);
   EXPECT_EQ(bench.task().sent[0].length, 0u);
   EXPECT_EQ(bench.drive().lastTimeout(), 1234u);
-  EXPECT_EQ(bench.task().stepOrder, std::vector<std::string>({"timeout", "cdb", "range", "execute"}));
+  EXPECT_EQ(bench.task().stepOrder,
+            std::vector<std::string>({"timeout", "cdb", "range", "execute"}));
 }
 
 TEST(ScsiCommand, MessageAndGoOnStillRunsTheCommand) {
   CommandSpec spec = kLocate;
   spec.onFailure = OnFailure::MessageAndGoOn;
   DriveConfig config;
-  config.fails = {{CommandKind::Locate, 2, FailStep::Cdb}, {CommandKind::Locate, 3, FailStep::Execute}};
+  config.fails = {{CommandKind::Locate, 2, FailStep::Cdb},
+                  {CommandKind::Locate, 3, FailStep::Execute}};
   config.checks = {{CommandKind::Locate, 2, 0x05, 0x24, 0x00}};
   DriveBench bench(config);
 
@@ -71,7 +73,8 @@ TEST(ScsiCommand, BannersGoWhereTheCommandSays) {
 }
 
 TEST(ScsiCommand, FatalPoliciesEndTheRunWithTheirStatus) {
-  for (auto [policy, status] : {std::pair{OnFailure::ExitWith1, 1}, std::pair{OnFailure::ExitWith2, 2}}) {
+  for (auto [policy, status] :
+       {std::pair{OnFailure::ExitWith1, 1}, std::pair{OnFailure::ExitWith2, 2}}) {
     CommandSpec spec = kLocate;
     spec.onFailure = policy;
     DriveConfig config;

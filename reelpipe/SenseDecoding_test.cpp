@@ -66,25 +66,35 @@ const Case kCases[] = {
      "Key: $03, ASC: $11, ASCQ: $00  Medium Error, Unrecovered read error", 3},
     {"filemark with key 0", 0x00, 0x00, 0x01, false, "No Sense, Filemark detected", 99},
     {"filemark outranks key", 0x03, 0x00, 0x01, false, "Medium Error, Filemark detected", 99},
-    {"flags above the key ignored", 0xE5, 0x24, 0x00, false, "Illegal Request, Invalid field in CDB", 5},
-    {"end of medium warning", 0x40, 0x00, 0x02, false, "No Sense, End of partition/medium detected", 0},
+    {"flags above the key ignored", 0xE5, 0x24, 0x00, false,
+     "Illegal Request, Invalid field in CDB", 5},
+    {"end of medium warning", 0x40, 0x00, 0x02, false, "No Sense, End of partition/medium detected",
+     0},
     {"unlisted pair", 0x02, 0x3B, 0x10, false, "Device Not Ready, ", 2},
-    {"unlisted pair with codes", 0x02, 0x3B, 0x10, true, "Key: $02, ASC: $3b, ASCQ: $10  Device Not Ready, ", 2},
+    {"unlisted pair with codes", 0x02, 0x3B, 0x10, true,
+     "Key: $02, ASC: $3b, ASCQ: $10  Device Not Ready, ", 2},
     {"diagnostic component", 0x04, 0x40, 0x81, false, "Diagnostic failure on component $81", 4},
-    {"diagnostic component with codes", 0x04, 0x40, 0x81, true, "Diagnostic failure on component $81", 4},
+    {"diagnostic component with codes", 0x04, 0x40, 0x81, true,
+     "Diagnostic failure on component $81", 4},
     {"RAM failure is listed", 0x04, 0x40, 0x00, false, "Hardware Error, RAM failure", 4},
     {"queue tag", 0x0B, 0x4D, 0x05, false, "Tagged overlapped commands, queue tag = $05", 11},
-    {"queue tag with codes", 0x0B, 0x4D, 0xAB, true, "Tagged overlapped commands, queue tag = $ab", 11},
+    {"queue tag with codes", 0x0B, 0x4D, 0xAB, true, "Tagged overlapped commands, queue tag = $ab",
+     11},
     {"key 15", 0x0F, 0x29, 0x01, false, "Unknown Sense Code, Power on occured", 15},
     {"key 15 with codes", 0x0F, 0xBF, 0x00, true,
      "Key: $0f, ASC: $bf, ASCQ: $00  Unknown Sense Code, Loss of streaming", 15},
     {"high ASC B9h", 0x0B, 0xB9, 0x00, false, "Aborted Command, Play operation aborted", 11},
     {"high ASC BFh", 0x03, 0xBF, 0x00, false, "Medium Error, Loss of streaming", 3},
-    {"high ASCQ FFh", 0x01, 0x5D, 0xFF, false, "Recovered Error, Failure prediction threshold exceeded (FALSE)", 1},
-    {"changer error at 01h/00h", 0x04, 0x01, 0x00, false, "Hardware Error, Mechanical positioning or changer error", 4},
-    {"changer error at 15h/01h", 0x04, 0x15, 0x01, false, "Hardware Error, Mechanical positioning or changer error", 4},
-    {"changer error at 3Bh/16h", 0x04, 0x3B, 0x16, false, "Hardware Error, Mechanical positioning or changer error", 4},
-    {"volume overflow", 0x0D, 0x00, 0x02, false, "Volume Overflow, End of partition/medium detected", 13},
+    {"high ASCQ FFh", 0x01, 0x5D, 0xFF, false,
+     "Recovered Error, Failure prediction threshold exceeded (FALSE)", 1},
+    {"changer error at 01h/00h", 0x04, 0x01, 0x00, false,
+     "Hardware Error, Mechanical positioning or changer error", 4},
+    {"changer error at 15h/01h", 0x04, 0x15, 0x01, false,
+     "Hardware Error, Mechanical positioning or changer error", 4},
+    {"changer error at 3Bh/16h", 0x04, 0x3B, 0x16, false,
+     "Hardware Error, Mechanical positioning or changer error", 4},
+    {"volume overflow", 0x0D, 0x00, 0x02, false,
+     "Volume Overflow, End of partition/medium detected", 13},
 };
 
 TEST_F(SenseDecodingTest, DecodesLinePrintsOnlyWhenVerboseWithNonzeroKeyAndReturnsValue) {
@@ -149,15 +159,16 @@ TEST(SenseTableTest, HoldsEveryPairOnceInOrderWithOneSharedText) {
 }
 
 TEST(SenseTableTest, UnlistedPairsHaveNoText) {
-  const std::pair<uint8_t, uint8_t> unlisted[] = {
-      {0x00, 0x07}, {0x3B, 0x10}, {0x40, 0x01}, {0x4D, 0x00}, {0x0D, 0x00}, {0x73, 0x07},
-      {0xB9, 0x01}, {0xC0, 0x00}, {0xFF, 0xFF}};
+  const std::pair<uint8_t, uint8_t> unlisted[] = {{0x00, 0x07}, {0x3B, 0x10}, {0x40, 0x01},
+                                                  {0x4D, 0x00}, {0x0D, 0x00}, {0x73, 0x07},
+                                                  {0xB9, 0x01}, {0xC0, 0x00}, {0xFF, 0xFF}};
   for (const auto& [asc, ascq] : unlisted) {
     EXPECT_EQ(AscAscqText(asc, ascq), nullptr) << std::hex << int(asc) << "/" << int(ascq);
   }
 }
 
-// These texts are printed as they always were; a tidied spelling would break anyone matching on them.
+// These texts are printed as they always were; a tidied spelling would break anyone matching on
+// them.
 TEST(SenseTableTest, KeepsTheLongstandingSpellings) {
   const struct {
     uint8_t asc, ascq;

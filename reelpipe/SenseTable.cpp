@@ -409,8 +409,7 @@ const char* AscAscqText(uint8_t asc, uint8_t ascq) {
   const int wanted = (asc << 8) | ascq;
   const AscAscqMessage* end = asc_ascq_messages + kAscAscqMessages;
   const AscAscqMessage* it = std::lower_bound(
-      asc_ascq_messages, end, wanted,
-      [&](const AscAscqMessage& m, int k) { return key(m) < k; });
+      asc_ascq_messages, end, wanted, [&](const AscAscqMessage& m, int k) { return key(m) < k; });
   return (it != end && key(*it) == wanted) ? it->text : nullptr;
 }
 

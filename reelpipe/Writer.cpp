@@ -42,7 +42,8 @@ ModeSenseResult ModeSense(RunState& run, Task& task) {
 
   // The task status is not looked at: a drive that sent nothing leaves zeros, which read as
   // density 00h in variable-block mode.
-  if (run.verbose) std::fprintf(run.out, "Density Code: 0x%x - %s\n", data[4], DensityName(data[4]));
+  if (run.verbose)
+    std::fprintf(run.out, "Density Code: 0x%x - %s\n", data[4], DensityName(data[4]));
   run.blocklen = static_cast<int32_t>(Be24(&data[9]));
   if (run.verbose) std::fprintf(run.out, "BlockSize: %d\n", run.blocklen);
   return ModeSenseResult{(data[2] & 0x80) != 0};

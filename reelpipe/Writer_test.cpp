@@ -125,7 +125,7 @@ TEST(Writer, FixedBlockModeCountsBlocksAndPadsTheLastRequest) {
   EXPECT_EQ(writes[1].length, 4608u);
   EXPECT_EQ(WrittenData(bench), input + std::string(88, '\0'));
   EXPECT_EQ(bench.run.bytesWritten, 131072u + 4608u);
-  EXPECT_EQ(bench.drive().ObjectCount(), 265u);   // 256 + 9 blocks
+  EXPECT_EQ(bench.drive().ObjectCount(), 265u);  // 256 + 9 blocks
 }
 
 TEST(Writer, BlockSizeThatIsNotWholeDriveBlocksIsRefusedBeforeAnyWrite) {
@@ -169,7 +169,7 @@ TEST(Writer, FailedBufferAllocationEndsBeforeAnythingIsSent) {
 
 TEST(Writer, ReadErrorIsNeverWrittenAsData) {
   DriveBench bench;
-  int fd = open("/", O_RDONLY | O_DIRECTORY);   // read() on a directory fails with EISDIR
+  int fd = open("/", O_RDONLY | O_DIRECTORY);  // read() on a directory fails with EISDIR
   ASSERT_GE(fd, 0);
   try {
     IO_Write(bench.run, bench.task(), fd);
@@ -220,8 +220,8 @@ TEST(Writer, WriteProtectedMediumIsReportedAfterTheRequestSense) {
       EXPECT_EQ(bench.streams.Out(), notes + notes);
     } else {
       const std::string refused = "Data Protect, Write protected\n";
-      const std::string block =
-          "Density Code: 0x0 - default\nBlockSize: 0\n" + notes + "Media Write Protected\n" + refused;
+      const std::string block = "Density Code: 0x0 - default\nBlockSize: 0\n" + notes +
+                                "Media Write Protected\n" + refused;
       // The input ends on a request boundary: the filemark after it is refused as well.
       EXPECT_EQ(bench.streams.Out(), block + block + refused + "done.\n");
     }
@@ -231,7 +231,8 @@ TEST(Writer, WriteProtectedMediumIsReportedAfterTheRequestSense) {
 TEST(Writer, CheckConditionsOnWritesSetTheExitValueAndTheCopyGoesOn) {
   // End of medium (key 0 with EOM) after a volume overflow must not read as success.
   DriveConfig config;
-  config.checks = {{CommandKind::Write, 1, 0x0D, 0x00, 0x02}, {CommandKind::Write, 2, 0x00, 0x00, 0x02}};
+  config.checks = {{CommandKind::Write, 1, 0x0D, 0x00, 0x02},
+                   {CommandKind::Write, 2, 0x00, 0x00, 0x02}};
   DriveBench bench(config);
   bench.run.blockSize = 10;
   bench.Copy(Pattern(40));
@@ -268,14 +269,21 @@ struct StepCase {
 
 TEST(Writer, FailedStepsOfSenseAndWriteEndTheRun) {
   const StepCase cases[] = {
-      {CommandKind::ModeSense, FailStep::Cdb, 1, "Mode Sense: *********** ERROR Setting CDB ***********\n\n"},
-      {CommandKind::ModeSense, FailStep::Range, 1, "Mode Sense: *********** ERROR Setting SG Entries ***********\n\n"},
-      {CommandKind::ModeSense, FailStep::Timeout, 1, "Mode Sense: *********** ERROR Setting Timeout ***********\n\n"},
-      {CommandKind::ModeSense, FailStep::Execute, 1, "Mode Sense: *********** ERROR Executing Task ***********\n\n"},
+      {CommandKind::ModeSense, FailStep::Cdb, 1,
+       "Mode Sense: *********** ERROR Setting CDB ***********\n\n"},
+      {CommandKind::ModeSense, FailStep::Range, 1,
+       "Mode Sense: *********** ERROR Setting SG Entries ***********\n\n"},
+      {CommandKind::ModeSense, FailStep::Timeout, 1,
+       "Mode Sense: *********** ERROR Setting Timeout ***********\n\n"},
+      {CommandKind::ModeSense, FailStep::Execute, 1,
+       "Mode Sense: *********** ERROR Executing Task ***********\n\n"},
       {CommandKind::RequestSense, FailStep::Cdb, 1, "Could not set SCSI CDB for command.\n\n"},
-      {CommandKind::RequestSense, FailStep::Range, 1, "Scatter-Gather segment assignment failed.\n\n"},
-      {CommandKind::RequestSense, FailStep::Timeout, 1, "Request Sense: Unable to set command timeout.\n\n"},
-      {CommandKind::RequestSense, FailStep::Execute, 1, "Request Sense: SCSI Request Sense call falied.\n\n"},
+      {CommandKind::RequestSense, FailStep::Range, 1,
+       "Scatter-Gather segment assignment failed.\n\n"},
+      {CommandKind::RequestSense, FailStep::Timeout, 1,
+       "Request Sense: Unable to set command timeout.\n\n"},
+      {CommandKind::RequestSense, FailStep::Execute, 1,
+       "Request Sense: SCSI Request Sense call falied.\n\n"},
       {CommandKind::Write, FailStep::Cdb, 2, "Unable to configure SCSI CDB\n\n"},
       {CommandKind::Write, FailStep::Timeout, 2, "Unable to set SCSI timeout for command\n\n"},
       {CommandKind::Write, FailStep::Range, 2, "Unable to configure SG Entries for SCSI task\n\n"},
@@ -289,7 +297,7 @@ TEST(Writer, FailedStepsOfSenseAndWriteEndTheRun) {
     bench.run.blockSize = 10;
     EXPECT_EQ(bench.Copy(Pattern(30)), c.status);
     EXPECT_EQ(bench.streams.Err(), c.message);
-    EXPECT_EQ(bench.task().Executed(0x0A).size(), 1u);   // the first request went out, no later one
+    EXPECT_EQ(bench.task().Executed(0x0A).size(), 1u);  // the first request went out, no later one
   }
 }
 
@@ -297,9 +305,9 @@ TEST(Writer, StepsRunInTheirOrder) {
   DriveBench bench;
   bench.run.blockSize = 10;
   bench.Copy("abc");
-  std::vector<std::string> expected = {"cdb", "range", "timeout", "execute",    // MODE SENSE
-                                       "cdb", "range", "timeout", "execute",    // REQUEST SENSE
-                                       "cdb", "timeout", "range", "execute"};   // WRITE
+  std::vector<std::string> expected = {"cdb", "range",   "timeout", "execute",   // MODE SENSE
+                                       "cdb", "range",   "timeout", "execute",   // REQUEST SENSE
+                                       "cdb", "timeout", "range",   "execute"};  // WRITE
   EXPECT_EQ(bench.task().stepOrder, expected);
 }
 
@@ -334,7 +342,7 @@ TEST(Writer, FailedFilemarkStepsPrintBannersAndGoOn) {
   // The first filemark goes through, so a refused block leaves one in place to run again.
   config.fails = {{CommandKind::Filemark, 2, FailStep::Cdb},
                   {CommandKind::Filemark, 3, FailStep::Timeout},
-                  {CommandKind::Filemark, 4, FailStep::Range},   // its result is not looked at
+                  {CommandKind::Filemark, 4, FailStep::Range},  // its result is not looked at
                   {CommandKind::Filemark, 5, FailStep::Execute}};
   config.checks = {{CommandKind::Filemark, 6, 0x0D, 0x00, 0x02}};
   DriveBench bench(config);

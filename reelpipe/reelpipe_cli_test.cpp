@@ -134,7 +134,7 @@ TEST_F(Cli, ShortLastRequestGetsOneFilemark) {
   std::string input = RandomBytes(25000);
   Result result = Emu({}, {"-b", "10240"}, input);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "At BOT\n");   // only the first request starts at the beginning
+  EXPECT_EQ(result.out, "At BOT\n");  // only the first request starts at the beginning
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(Tape(), Strings({"record 10240", "record 10240", "record 4520", "filemark"}));
   EXPECT_EQ(Data(), input);
@@ -182,7 +182,7 @@ TEST_F(Cli, FixedBlockModePadsTheLastRequestToWholeBlocks) {
                                    "0a 01 00 00 09 00 | 4608"}));
   EXPECT_EQ(Data(), input + std::string(88, '\0'));
   Strings tape = Tape();
-  ASSERT_EQ(tape.size(), 50u);   // 49 blocks of 512 bytes, then the filemark
+  ASSERT_EQ(tape.size(), 50u);  // 49 blocks of 512 bytes, then the filemark
   EXPECT_EQ(tape.front(), "record 512");
   EXPECT_EQ(tape.back(), "filemark");
 }
@@ -206,9 +206,10 @@ TEST_F(Cli, VerboseOutput) {
 
 TEST_F(Cli, WriteProtectedCartridge) {
   Result result = Emu({"--write-protect"}, {"-b", "100"}, RandomBytes(250));
-  EXPECT_EQ(result.out, "At BOT\nWrite Protected.\nAt BOT\nWrite Protected.\nAt BOT\nWrite Protected.\n");
-  EXPECT_EQ(Traced("0a").size(), 3u);   // every request is still sent
-  EXPECT_EQ(result.status, 7);          // DATA PROTECT
+  EXPECT_EQ(result.out,
+            "At BOT\nWrite Protected.\nAt BOT\nWrite Protected.\nAt BOT\nWrite Protected.\n");
+  EXPECT_EQ(Traced("0a").size(), 3u);  // every request is still sent
+  EXPECT_EQ(result.status, 7);         // DATA PROTECT
   EXPECT_TRUE(Tape().empty());
 }
 
@@ -234,7 +235,7 @@ TEST_F(Cli, CheckConditionsBecomeTheExitStatus) {
     Result result = Emu(options, {"-b", "10"}, input);
     SCOPED_TRACE(::testing::PrintToString(c.checks));
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(Traced("0a").size(), 4u);   // the copy goes on
+    EXPECT_EQ(Traced("0a").size(), 4u);  // the copy goes on
     EXPECT_EQ(Traced("10").size(), 1u);
   }
   Result verbose = Emu({"--check", "write:1:3:0x11:0"}, {"-v", "-b", "10"}, "abc");
@@ -245,7 +246,7 @@ TEST_F(Cli, CopyGoesOnPastTheEndOfTheMedium) {
   std::string input = RandomBytes(40960);
   Result result = Emu({"--capacity", "25000", "--early-warning", "15000"}, {}, input);
   EXPECT_EQ(Traced("0a").size(), 4u);
-  EXPECT_EQ(result.status, 13);   // VOLUME OVERFLOW
+  EXPECT_EQ(result.status, 13);  // VOLUME OVERFLOW
 }
 
 TEST_F(Cli, FailedStepsAndTheirStatuses) {
@@ -256,7 +257,8 @@ TEST_F(Cli, FailedStepsAndTheirStatuses) {
     size_t writes;
   };
   const Case cases[] = {
-      {"modesense:2:execute", 1, "At BOT\n", "Mode Sense: *********** ERROR Executing Task ***********\n\n", 1},
+      {"modesense:2:execute", 1, "At BOT\n",
+       "Mode Sense: *********** ERROR Executing Task ***********\n\n", 1},
       {"requestsense:1:cdb", 1, "", "Could not set SCSI CDB for command.\n\n", 0},
       {"write:2:range", 2, "At BOT\n", "Unable to configure SG Entries for SCSI task\n\n", 1},
       {"write:1:timeout", 2, "At BOT\n", "Unable to set SCSI timeout for command\n\n", 0},
@@ -284,7 +286,7 @@ TEST_F(Cli, FailedStepsAndTheirStatuses) {
 
 TEST_F(Cli, ReadErrorOnStandardInputIsNeverData) {
   Strings options = {"--tape", Path("tape").string(), "--trace", Path("trace").string(), "--"};
-  Result result = Run(REELPIPE_EMU_BIN, options, "/");   // read() on a directory fails
+  Result result = Run(REELPIPE_EMU_BIN, options, "/");  // read() on a directory fails
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Error reading standard input: Is a directory\n");
   EXPECT_TRUE(Traced("0a").empty());
@@ -292,9 +294,9 @@ TEST_F(Cli, ReadErrorOnStandardInputIsNeverData) {
 }
 
 TEST_F(Cli, ListingAndSelection) {
-  Result listing = Emu({"--drives", "3", "--vendor", "ACME", "--product", "LTO-9", "--revision",
-                        "A1"},
-                       {"display"}, "abc");
+  Result listing =
+      Emu({"--drives", "3", "--vendor", "ACME", "--product", "LTO-9", "--revision", "A1"},
+          {"display"}, "abc");
   EXPECT_EQ(listing.out,
             "  ntape0: ACME LTO-9 A1\n  ntape1: ACME LTO-9 A1\n  ntape2: ACME LTO-9 A1\n");
   EXPECT_EQ(listing.status, 192);
@@ -316,7 +318,8 @@ TEST_F(Cli, ListingAndSelection) {
 
 TEST_F(Cli, BusyDriveIsNotWritten) {
   Result result = Emu({"--busy"}, {"-v"}, "abc");
-  EXPECT_EQ(result.out, "Cannot get exclusive access - ObtainExclusiveAccess returned -536870203\n");
+  EXPECT_EQ(result.out,
+            "Cannot get exclusive access - ObtainExclusiveAccess returned -536870203\n");
   EXPECT_EQ(result.status, 197);
   EXPECT_TRUE(Trace().empty());
 }

@@ -71,7 +71,7 @@ Outcome Changer::ReadElementStatus(const uint8_t* cdb, uint8_t* buffer, uint32_t
       uint8_t* d = &data[at];
       PutBe16(&d[0], element.address);
       d[2] = static_cast<uint8_t>((element.full ? 0x01 : 0) | (pageType != 1 ? 0x08 : 0) |
-                                  (pageType == 3 ? 0x32 : 0));   // I/E: import, in and out enabled
+                                  (pageType == 3 ? 0x32 : 0));  // I/E: import, in and out enabled
       if (element.full && element.source != 0) {
         d[9] = 0x80;
         PutBe16(&d[10], element.source);
@@ -108,7 +108,7 @@ Outcome Changer::MoveMedium(const uint8_t* cdb) {
     portLocked_ = lock == 0x80;
     return Outcome::Good();
   }
-  if (cdb[10] & 0x01) return Outcome::Illegal();   // cartridges have one side
+  if (cdb[10] & 0x01) return Outcome::Illegal();  // cartridges have one side
   if (!source->full) return Outcome::Check(sense::kIllegalRequest, 0x3b, 0x0e);
   if (from == to) return Outcome::Good();
   if (destination->full) return Outcome::Check(sense::kIllegalRequest, 0x3b, 0x0d);

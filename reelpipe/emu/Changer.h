@@ -12,7 +12,7 @@ namespace reelpipe::emu {
 // address do. Element addresses are 16-bit; a tape is known by its volume tag.
 struct ChangerConfig {
   bool present = false;
-  uint16_t transport = 0;         // the one medium transport element
+  uint16_t transport = 0;  // the one medium transport element
   uint16_t firstSlot = 0x1000;
   uint16_t slots = 0;
   uint16_t firstPort = 0x10;
@@ -21,9 +21,9 @@ struct ChangerConfig {
   uint16_t drives = 0;
   struct Tape {
     uint16_t element;
-    std::string tag;             // empty: the cartridge has no label
+    std::string tag;  // empty: the cartridge has no label
   };
-  std::vector<Tape> tapes;        // where the cartridges lie at power-on
+  std::vector<Tape> tapes;  // where the cartridges lie at power-on
 };
 
 // The changer's elements and the commands that read and move them.
@@ -43,16 +43,16 @@ class Changer {
 
  private:
   struct Element {
-    uint8_t type;            // 1 transport, 2 storage, 3 import/export, 4 data transfer
+    uint8_t type;  // 1 transport, 2 storage, 3 import/export, 4 data transfer
     uint16_t address;
     bool full = false;
     std::string tag;
-    uint16_t source = 0;     // storage element the cartridge last came from; 0 unknown
+    uint16_t source = 0;  // storage element the cartridge last came from; 0 unknown
   };
   Element* FindElement(uint16_t address);
 
   ChangerConfig config_;
-  std::vector<Element> elements_;   // in ascending address order
+  std::vector<Element> elements_;  // in ascending address order
   bool portLocked_ = false;
 };
 

@@ -41,31 +41,32 @@ TEST(Changer, ElementStatusFollowsTheMoves) {
   EXPECT_EQ(data[8], 2);
   ASSERT_EQ(data[11], 48);
   EXPECT_EQ(reply.transferred, 16u + 24u * 48u);
-  EXPECT_EQ(descriptor(0)[2] & 0x09, 0x09);   // full, accessible
+  EXPECT_EQ(descriptor(0)[2] & 0x09, 0x09);  // full, accessible
   EXPECT_EQ(std::string(reinterpret_cast<char*>(descriptor(0) + 12), 8), "TAPE01L6");
   EXPECT_EQ(descriptor(1)[2] & 0x01, 0);
   EXPECT_EQ(descriptor(2)[2] & 0x01, 1);
-  EXPECT_EQ(descriptor(2)[12], 0);            // no label
+  EXPECT_EQ(descriptor(2)[12], 0);  // no label
 
   auto move = [&](uint16_t from, uint16_t to, uint8_t control = 0) {
-    const uint8_t cdb[] = {0xa5, 0, 0, 0, uint8_t(from >> 8), uint8_t(from), uint8_t(to >> 8),
-                           uint8_t(to), 0, 0, 0, control};
+    const uint8_t cdb[] = {
+        0xa5, 0, 0, 0,      uint8_t(from >> 8), uint8_t(from), uint8_t(to >> 8), uint8_t(to),
+        0,    0, 0, control};
     return changer.MoveMedium(cdb);
   };
   EXPECT_EQ(move(0x1000, 2).status, 0u);
   std::vector<uint8_t> drives(52 * 2 + 128, 0);
   const uint8_t driveStatus[] = {0xb8, 0x14, 0, 1, 0, 2, 0, 0, 232, 0, 0, 0};
-  ASSERT_EQ(changer.ReadElementStatus(driveStatus, drives.data(), 232, Direction::FromDevice).status,
-            0u);
+  ASSERT_EQ(
+      changer.ReadElementStatus(driveStatus, drives.data(), 232, Direction::FromDevice).status, 0u);
   const uint8_t* second = &drives[16 + drives[11]];
   EXPECT_EQ(second[2] & 0x01, 1);
-  EXPECT_EQ((second[10] << 8) | second[11], 0x1000);   // where it came from
+  EXPECT_EQ((second[10] << 8) | second[11], 0x1000);  // where it came from
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(second + 12), 8), "TAPE01L6");
   storage();
   EXPECT_EQ(descriptor(0)[2] & 0x01, 0);
 
-  EXPECT_EQ(Check(move(0x1001, 1)), std::make_tuple(5, 0x3b, 0x0e));   // empty source
-  EXPECT_EQ(Check(move(2, 0x1002)), std::make_tuple(5, 0x3b, 0x0d));   // full destination
+  EXPECT_EQ(Check(move(0x1001, 1)), std::make_tuple(5, 0x3b, 0x0e));  // empty source
+  EXPECT_EQ(Check(move(2, 0x1002)), std::make_tuple(5, 0x3b, 0x0d));  // full destination
   EXPECT_EQ(Check(move(0x1000 + 24, 1)), std::make_tuple(5, 0x21, 0x01));
   EXPECT_EQ(move(16, 16, 0x80).status, 0u);
   EXPECT_TRUE(changer.portLocked());

@@ -27,7 +27,7 @@ enum class CommandKind : int {
   ReadElementStatus,
   MoveMedium,
   InitializeElementStatus,
-  Other,   // an operation code the drive does not know
+  Other,  // an operation code the drive does not know
 };
 
 constexpr size_t kCommandKinds = static_cast<size_t>(CommandKind::Other) + 1;

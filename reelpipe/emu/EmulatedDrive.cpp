@@ -45,22 +45,54 @@ void EmulatedDrive::Execute(const uint8_t* cdb, int cdbLength, uint8_t* buffer, 
       outcome = Outcome::Illegal();
     } else {
       switch (cdb[0]) {
-        case 0x1a: outcome = DoModeSense(cdb, buffer, length, direction); break;
-        case 0x03: outcome = DoRequestSense(cdb, buffer, length, direction); break;
-        case 0x12: outcome = DoInquiry(cdb, buffer, length, direction); break;
-        case 0x0a: outcome = DoWrite(cdb, buffer, length, direction); break;
-        case 0x10: outcome = DoWriteFilemarks(cdb); break;
-        case 0x00: outcome = DoTestUnitReady(); break;
-        case 0x01: outcome = DoRewind(); break;
-        case 0x34: outcome = DoReadPosition(cdb, buffer, length, direction); break;
-        case 0x11: outcome = DoSpace(cdb); break;
-        case 0x2b: outcome = DoLocate(cdb); break;
-        case 0x08: outcome = DoRead(cdb, buffer, length, direction); break;
-        case 0x19: outcome = DoErase(); break;
-        case 0x1b: outcome = DoLoadUnload(cdb); break;
-        case 0x15: outcome = DoModeSelect(cdb, buffer, length, direction); break;
-        case 0x04: outcome = DoFormatMedium(); break;
-        case 0x4d: outcome = logPages_.LogSense(cdb, buffer, length, direction); break;
+        case 0x1a:
+          outcome = DoModeSense(cdb, buffer, length, direction);
+          break;
+        case 0x03:
+          outcome = DoRequestSense(cdb, buffer, length, direction);
+          break;
+        case 0x12:
+          outcome = DoInquiry(cdb, buffer, length, direction);
+          break;
+        case 0x0a:
+          outcome = DoWrite(cdb, buffer, length, direction);
+          break;
+        case 0x10:
+          outcome = DoWriteFilemarks(cdb);
+          break;
+        case 0x00:
+          outcome = DoTestUnitReady();
+          break;
+        case 0x01:
+          outcome = DoRewind();
+          break;
+        case 0x34:
+          outcome = DoReadPosition(cdb, buffer, length, direction);
+          break;
+        case 0x11:
+          outcome = DoSpace(cdb);
+          break;
+        case 0x2b:
+          outcome = DoLocate(cdb);
+          break;
+        case 0x08:
+          outcome = DoRead(cdb, buffer, length, direction);
+          break;
+        case 0x19:
+          outcome = DoErase();
+          break;
+        case 0x1b:
+          outcome = DoLoadUnload(cdb);
+          break;
+        case 0x15:
+          outcome = DoModeSelect(cdb, buffer, length, direction);
+          break;
+        case 0x04:
+          outcome = DoFormatMedium();
+          break;
+        case 0x4d:
+          outcome = logPages_.LogSense(cdb, buffer, length, direction);
+          break;
         case 0xb8:
         case 0xa5:
         case 0x07:
@@ -71,11 +103,11 @@ void EmulatedDrive::Execute(const uint8_t* cdb, int cdbLength, uint8_t* buffer, 
           } else if (cdb[0] == 0xa5) {
             outcome = changer_->MoveMedium(cdb);
           } else {
-            outcome = Outcome::Good();   // the inventory is always known
+            outcome = Outcome::Good();  // the inventory is always known
           }
           break;
         default:
-          outcome = Outcome::Check(sense::kIllegalRequest, 0x20, 0x00);   // invalid opcode
+          outcome = Outcome::Check(sense::kIllegalRequest, 0x20, 0x00);  // invalid opcode
           break;
       }
     }
@@ -116,8 +148,8 @@ void EmulatedDrive::TruncateAt(uint64_t object) {
   if (store_) store_->Truncate(bytes);
 }
 
-Outcome EmulatedDrive::DoModeSense(const uint8_t* cdb, uint8_t* buffer,
-                                                  uint32_t length, Direction direction) {
+Outcome EmulatedDrive::DoModeSense(const uint8_t* cdb, uint8_t* buffer, uint32_t length,
+                                   Direction direction) {
   const bool noDescriptor = cdb[1] & 0x08;
   const uint8_t control = cdb[2] >> 6;
   const uint8_t page = cdb[2] & 0x3f;
@@ -127,8 +159,8 @@ Outcome EmulatedDrive::DoModeSense(const uint8_t* cdb, uint8_t* buffer,
 
   std::array<uint8_t, 48> data{};
   size_t n = 4;
-  data[1] = 0;                                                   // medium type
-  data[2] = static_cast<uint8_t>((config_.writeProtect ? 0x80 : 0) | 0x10);   // buffered mode 1
+  data[1] = 0;                                                               // medium type
+  data[2] = static_cast<uint8_t>((config_.writeProtect ? 0x80 : 0) | 0x10);  // buffered mode 1
   if (!noDescriptor) {
     data[3] = 8;
     data[4] = density_;
@@ -151,13 +183,13 @@ Outcome EmulatedDrive::DoModeSense(const uint8_t* cdb, uint8_t* buffer,
   return Outcome::Good(SendData(data.data(), n, cdb[4], buffer, length, direction));
 }
 
-Outcome EmulatedDrive::DoRequestSense(const uint8_t* cdb, uint8_t* buffer,
-                                                     uint32_t length, Direction direction) {
+Outcome EmulatedDrive::DoRequestSense(const uint8_t* cdb, uint8_t* buffer, uint32_t length,
+                                      Direction direction) {
   std::array<uint8_t, 32> data{};
   data[0] = 0x70;
   data[2] = static_cast<uint8_t>(AtEndOfMedium() ? sense::kEom : 0);
   data[7] = static_cast<uint8_t>(data.size() - 8);
-  if (loaded_ && position_ == 0) data[19] |= 0x01;          // at the beginning of the medium
+  if (loaded_ && position_ == 0) data[19] |= 0x01;  // at the beginning of the medium
   if (loaded_ && config_.writeProtect) data[20] |= 0x10;
   if (!loaded_) {
     data[2] = sense::kNotReady;
@@ -166,15 +198,15 @@ Outcome EmulatedDrive::DoRequestSense(const uint8_t* cdb, uint8_t* buffer,
   return Outcome::Good(SendData(data.data(), data.size(), cdb[4], buffer, length, direction));
 }
 
-Outcome EmulatedDrive::DoInquiry(const uint8_t* cdb, uint8_t* buffer,
-                                                uint32_t length, Direction direction) {
+Outcome EmulatedDrive::DoInquiry(const uint8_t* cdb, uint8_t* buffer, uint32_t length,
+                                 Direction direction) {
   const uint32_t allocation = Be16(&cdb[3]);
   std::vector<uint8_t> data;
   if (!(cdb[1] & 0x01)) {
     if (cdb[2] != 0) return Outcome::Illegal();
     data.assign(36, 0);
-    data[0] = 0x01;   // sequential-access device
-    data[1] = 0x80;   // removable medium
+    data[0] = 0x01;  // sequential-access device
+    data[1] = 0x80;  // removable medium
     data[2] = 0x05;
     data[3] = 0x02;
     data[4] = 31;
@@ -193,8 +225,8 @@ Outcome EmulatedDrive::DoInquiry(const uint8_t* cdb, uint8_t* buffer,
   return Outcome::Good(SendData(data.data(), data.size(), allocation, buffer, length, direction));
 }
 
-Outcome EmulatedDrive::DoWrite(const uint8_t* cdb, const uint8_t* buffer,
-                                              uint32_t length, Direction direction) {
+Outcome EmulatedDrive::DoWrite(const uint8_t* cdb, const uint8_t* buffer, uint32_t length,
+                               Direction direction) {
   if (!loaded_) return Outcome::NoMedium();
   const bool fixed = cdb[1] & 0x01;
   const uint32_t count = Be24(&cdb[2]);
@@ -207,7 +239,7 @@ Outcome EmulatedDrive::DoWrite(const uint8_t* cdb, const uint8_t* buffer,
   if (config_.writeProtect) return Outcome::WriteProtected();
   if (count == 0) return Outcome::Good();
 
-  TruncateAt(position_);   // what lay beyond the written record is gone
+  TruncateAt(position_);  // what lay beyond the written record is gone
   const uint64_t used = BytesBefore(position_);
   const uint32_t recordLength = fixed ? blockLength_ : count;
   const uint64_t records = fixed ? count : 1;
@@ -229,16 +261,17 @@ Outcome EmulatedDrive::DoWrite(const uint8_t* cdb, const uint8_t* buffer,
     const uint32_t residue = static_cast<uint32_t>(fixed ? records - fit : count);
     return Outcome::Check(sense::kVolumeOverflow | sense::kEom, 0x00, 0x02, residue, written);
   }
-  if (PastEarlyWarning()) return Outcome::Check(sense::kNoSense | sense::kEom, 0x00, 0x02, 0, written);
+  if (PastEarlyWarning())
+    return Outcome::Check(sense::kNoSense | sense::kEom, 0x00, 0x02, 0, written);
   return Outcome::Good(written);
 }
 
 Outcome EmulatedDrive::DoWriteFilemarks(const uint8_t* cdb) {
   if (!loaded_) return Outcome::NoMedium();
-  if (cdb[1] & 0xfe) return Outcome::Illegal();   // setmarks are not supported
+  if (cdb[1] & 0xfe) return Outcome::Illegal();  // setmarks are not supported
   if (config_.writeProtect) return Outcome::WriteProtected();
   const uint32_t count = Be24(&cdb[2]);
-  if (count == 0) return Outcome::Good();   // only flushes the buffer
+  if (count == 0) return Outcome::Good();  // only flushes the buffer
   TruncateAt(position_);
   records_.Append(true, 0, count);
   position_ += count;
@@ -246,9 +279,7 @@ Outcome EmulatedDrive::DoWriteFilemarks(const uint8_t* cdb) {
   return Outcome::Good();
 }
 
-Outcome EmulatedDrive::DoTestUnitReady() {
-  return loaded_ ? Outcome::Good() : Outcome::NoMedium();
-}
+Outcome EmulatedDrive::DoTestUnitReady() { return loaded_ ? Outcome::Good() : Outcome::NoMedium(); }
 
 Outcome EmulatedDrive::DoRewind() {
   if (!loaded_) return Outcome::NoMedium();
@@ -256,10 +287,10 @@ Outcome EmulatedDrive::DoRewind() {
   return Outcome::Good();
 }
 
-Outcome EmulatedDrive::DoReadPosition(const uint8_t* cdb, uint8_t* buffer,
-                                                     uint32_t length, Direction direction) {
+Outcome EmulatedDrive::DoReadPosition(const uint8_t* cdb, uint8_t* buffer, uint32_t length,
+                                      Direction direction) {
   if (!loaded_) return Outcome::NoMedium();
-  if ((cdb[1] & 0x1f) > 1) return Outcome::Illegal();   // only the short form
+  if ((cdb[1] & 0x1f) > 1) return Outcome::Illegal();  // only the short form
   std::array<uint8_t, 20> data{};
   data[0] = static_cast<uint8_t>((position_ == 0 ? 0x80 : 0) | (AtEndOfMedium() ? 0x40 : 0));
   PutBe32(&data[4], static_cast<uint32_t>(position_));
@@ -270,7 +301,7 @@ Outcome EmulatedDrive::DoReadPosition(const uint8_t* cdb, uint8_t* buffer,
 Outcome EmulatedDrive::DoSpace(const uint8_t* cdb) {
   if (!loaded_) return Outcome::NoMedium();
   const uint8_t code = cdb[1] & 0x07;
-  int32_t count = static_cast<int32_t>(Be24(&cdb[2]) << 8) >> 8;   // 24-bit two's complement
+  int32_t count = static_cast<int32_t>(Be24(&cdb[2]) << 8) >> 8;  // 24-bit two's complement
   const uint64_t end = ObjectCount();
   if (code == 3) {
     position_ = end;
@@ -299,17 +330,16 @@ Outcome EmulatedDrive::DoSpace(const uint8_t* cdb) {
     }
   } else {
     while (left > 0) {
-      if (position_ == 0)
-        return Outcome::Check(sense::kNoSense | sense::kEom, 0x00, 0x04, left);
+      if (position_ == 0) return Outcome::Check(sense::kNoSense | sense::kEom, 0x00, 0x04, left);
       const TapeRecords::Run& run = records_.RunAt(position_ - 1);
       const uint64_t inRun = position_ - run.firstObject;
       if (run.filemark) {
         if (!overFilemarks) {
-          --position_;   // crossed to the side towards the beginning
+          --position_;  // crossed to the side towards the beginning
           return Outcome::Check(sense::kNoSense | sense::kFilemark, 0x00, 0x01, left);
         }
         const uint64_t step = std::min<uint64_t>(inRun, left);
-        position_ -= step;   // ends on the side of the filemark towards the beginning
+        position_ -= step;  // ends on the side of the filemark towards the beginning
         left -= static_cast<uint32_t>(step);
       } else {
         const uint64_t step = overFilemarks ? inRun : std::min<uint64_t>(inRun, left);
@@ -324,7 +354,7 @@ Outcome EmulatedDrive::DoSpace(const uint8_t* cdb) {
 Outcome EmulatedDrive::DoLocate(const uint8_t* cdb) {
   if (!loaded_) return Outcome::NoMedium();
   const bool changePartition = cdb[1] & 0x02;
-  if (changePartition && cdb[8] != 0) return Outcome::Illegal();   // one partition only
+  if (changePartition && cdb[8] != 0) return Outcome::Illegal();  // one partition only
   const uint64_t target = Be32(&cdb[3]);
   const uint64_t end = ObjectCount();
   if (target > end) {
@@ -336,13 +366,12 @@ Outcome EmulatedDrive::DoLocate(const uint8_t* cdb) {
 }
 
 Outcome EmulatedDrive::DoRead(const uint8_t* cdb, uint8_t* buffer, uint32_t length,
-                                             Direction direction) {
+                              Direction direction) {
   if (!loaded_) return Outcome::NoMedium();
   const bool fixed = cdb[1] & 0x01;
   const bool sili = cdb[1] & 0x02;
   const uint32_t count = Be24(&cdb[2]);
-  if ((cdb[1] & 0xfc) || (fixed && sili) || (fixed && blockLength_ == 0))
-    return Outcome::Illegal();
+  if ((cdb[1] & 0xfc) || (fixed && sili) || (fixed && blockLength_ == 0)) return Outcome::Illegal();
   const uint64_t bytes = fixed ? uint64_t{count} * blockLength_ : count;
   // A range larger than the request is fine; one too small cannot take the data.
   if (bytes > length || (bytes != 0 && (direction != Direction::FromDevice || buffer == nullptr)))
@@ -390,7 +419,7 @@ Outcome EmulatedDrive::DoErase() {
 Outcome EmulatedDrive::DoLoadUnload(const uint8_t* cdb) {
   const bool load = cdb[4] & 0x01;
   const bool hold = cdb[4] & 0x08;
-  if (cdb[4] & 0x04) return Outcome::Illegal();   // no positioning to the end on load
+  if (cdb[4] & 0x04) return Outcome::Illegal();  // no positioning to the end on load
   if (load) {
     loaded_ = true;
     position_ = 0;
@@ -402,9 +431,9 @@ Outcome EmulatedDrive::DoLoadUnload(const uint8_t* cdb) {
   return Outcome::Good();
 }
 
-Outcome EmulatedDrive::DoModeSelect(const uint8_t* cdb, const uint8_t* buffer,
-                                                   uint32_t length, Direction direction) {
-  if (cdb[1] & 0x01) return Outcome::Illegal();   // no saved pages
+Outcome EmulatedDrive::DoModeSelect(const uint8_t* cdb, const uint8_t* buffer, uint32_t length,
+                                    Direction direction) {
+  if (cdb[1] & 0x01) return Outcome::Illegal();  // no saved pages
   const uint32_t listLength = cdb[4];
   if (listLength != length || (listLength != 0 && (direction != Direction::ToDevice || !buffer)))
     return Outcome::Illegal();

@@ -19,15 +19,15 @@ namespace reelpipe::emu {
 
 struct DriveConfig {
   DriveIdentity identity{"EMULATED", "VIRTUAL TAPE", "0100"};
-  std::string serial;            // empty: the layer numbers its drives
-  uint32_t blockLength = 0;     // 0: variable-block mode
+  std::string serial;        // empty: the layer numbers its drives
+  uint32_t blockLength = 0;  // 0: variable-block mode
   uint8_t density = 0;
   bool writeProtect = false;
-  uint64_t capacity = 0;        // bytes of record data; 0: no end
-  uint64_t earlyWarning = 0;    // bytes of record data; 0: none
+  uint64_t capacity = 0;      // bytes of record data; 0: no end
+  uint64_t earlyWarning = 0;  // bytes of record data; 0: none
   std::vector<CheckFault> checks;
   std::vector<FailFault> fails;
-  std::vector<int> tapeAlerts;    // TapeAlert flags set, 1 to 64
+  std::vector<int> tapeAlerts;  // TapeAlert flags set, 1 to 64
   ChangerConfig changer;
 };
 
@@ -70,7 +70,7 @@ class EmulatedDrive {
   // Drops the object and everything after it, with their bytes in the store.
   void TruncateAt(uint64_t object);
   bool PastEarlyWarning() const;
-  bool AtEndOfMedium() const;   // past the warning, or no room left
+  bool AtEndOfMedium() const;  // past the warning, or no room left
 
   Outcome DoModeSense(const uint8_t* cdb, uint8_t* buffer, uint32_t length, Direction direction);
   Outcome DoRequestSense(const uint8_t* cdb, uint8_t* buffer, uint32_t length, Direction direction);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/TaskSettings.h"
 #include "platform/ResultCodes.h"
+#include "platform/TaskSettings.h"
 
 namespace reelpipe::emu {
 

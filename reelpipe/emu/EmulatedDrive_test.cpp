@@ -53,7 +53,8 @@ class DriveFixture : public ::testing::Test {
             Direction direction = Direction::None, uint32_t timeout = 60000) {
     std::vector<uint8_t> block(cdb);
     Reply reply;
-    if ((reply.result = task_->SetCommandDescriptorBlock(block.data(), static_cast<int>(block.size()))))
+    if ((reply.result =
+             task_->SetCommandDescriptorBlock(block.data(), static_cast<int>(block.size()))))
       return reply;
     if ((reply.result = task_->SetScatterGatherEntries(buffer, length, direction))) return reply;
     if ((reply.result = task_->SetTimeoutDuration(timeout))) return reply;
@@ -63,7 +64,8 @@ class DriveFixture : public ::testing::Test {
 
   // count: the blocks, or the record length; by default what the data make.
   Reply Write(std::vector<uint8_t>& data, bool fixed = false, int64_t count = -1) {
-    if (count < 0) count = static_cast<int64_t>(fixed ? data.size() / drive().blockLength() : data.size());
+    if (count < 0)
+      count = static_cast<int64_t>(fixed ? data.size() / drive().blockLength() : data.size());
     return Run({0x0a, uint8_t(fixed ? 1 : 0), uint8_t(count >> 16), uint8_t(count >> 8),
                 uint8_t(count), 0},
                data.empty() ? nullptr : data.data(), static_cast<uint32_t>(data.size()),
@@ -93,7 +95,8 @@ class DriveFixture : public ::testing::Test {
   uint32_t Position() {
     std::vector<uint8_t> data(20, 0);
     Run({0x34, 0, 0, 0, 0, 0, 0, 0, 0, 0}, data.data(), 20, Direction::FromDevice);
-    return (uint32_t{data[4]} << 24) | (uint32_t{data[5]} << 16) | (uint32_t{data[6]} << 8) | data[7];
+    return (uint32_t{data[4]} << 24) | (uint32_t{data[5]} << 16) | (uint32_t{data[6]} << 8) |
+           data[7];
   }
   std::string Listing() {
     std::ostringstream out;
@@ -164,13 +167,13 @@ TEST_F(DriveFixture, ModeSenseReportsDensityBlockLengthAndWriteProtect) {
     Reply reply = ModeSense(data);
     ASSERT_EQ(reply.result, 0);
     EXPECT_EQ(reply.status, 0u);
-    EXPECT_EQ(reply.transferred, 16u);   // the allocation length, not the range
+    EXPECT_EQ(reply.transferred, 16u);  // the allocation length, not the range
     EXPECT_EQ(data[2] & 0x80, c.protect ? 0x80 : 0);
     EXPECT_EQ(data[3], 8);
     EXPECT_EQ(data[4], c.density);
     EXPECT_EQ((uint32_t{data[9]} << 16) | (uint32_t{data[10]} << 8) | data[11], c.blockLength);
     EXPECT_EQ(data[12], 0x0f);
-    EXPECT_EQ(data[16], 0);   // nothing beyond the 16 bytes asked for
+    EXPECT_EQ(data[16], 0);  // nothing beyond the 16 bytes asked for
   }
 }
 
@@ -220,7 +223,7 @@ TEST_F(DriveFixture, FilemarkCountComesFromBytesTwoToFour) {
   EXPECT_EQ(Filemarks(300).status, 0u);
   EXPECT_EQ(drive().ObjectCount(), 300u);
   EXPECT_TRUE(drive().ObjectAt(299).filemark);
-  EXPECT_EQ(Filemarks(0).status, 0u);   // flushes only
+  EXPECT_EQ(Filemarks(0).status, 0u);  // flushes only
   EXPECT_EQ(drive().ObjectCount(), 300u);
   EXPECT_EQ(Filemarks(0x010000).status, 0u);
   EXPECT_EQ(drive().ObjectCount(), 300u + 65536u);
@@ -278,16 +281,16 @@ TEST_F(DriveFixture, EarlyWarningThenVolumeOverflowInVariableMode) {
   config.earlyWarning = 600;
   Open(config);
   auto record = Bytes(300);
-  EXPECT_EQ(Write(record).status, 0u);   // 300
-  EXPECT_EQ(Write(record).status, 0u);   // 600: at the warning, not past it
+  EXPECT_EQ(Write(record).status, 0u);  // 300
+  EXPECT_EQ(Write(record).status, 0u);  // 600: at the warning, not past it
 
-  Reply past = Write(record);            // 900
+  Reply past = Write(record);  // 900
   EXPECT_EQ(past.check(), std::make_tuple(0, 0, 2));
   EXPECT_EQ(past.flags(), sense::kEom);
   EXPECT_EQ(past.transferred, 300u);
   EXPECT_EQ(Filemarks(1).check(), std::make_tuple(0, 0, 2));
 
-  Reply overflow = Write(record);        // would be 1200
+  Reply overflow = Write(record);  // would be 1200
   EXPECT_EQ(overflow.check(), std::make_tuple(0xd, 0, 2));
   EXPECT_EQ(overflow.flags(), sense::kEom);
   EXPECT_EQ(overflow.information(), 300u);
@@ -298,7 +301,7 @@ TEST_F(DriveFixture, EarlyWarningThenVolumeOverflowInVariableMode) {
   RequestSense(data);
   EXPECT_EQ(data[2] & sense::kEom, sense::kEom);
 
-  auto small = Bytes(100);               // still fits: 1000
+  auto small = Bytes(100);  // still fits: 1000
   EXPECT_EQ(Write(small).check(), std::make_tuple(0, 0, 2));
   EXPECT_EQ(drive().ObjectCount(), 5u);
 }
@@ -311,14 +314,14 @@ TEST_F(DriveFixture, FixedModeOverflowWritesTheBlocksThatFit) {
   auto data = Bytes(1200);
   Reply reply = Write(data, true, 12);
   EXPECT_EQ(reply.check(), std::make_tuple(0xd, 0, 2));
-  EXPECT_EQ(reply.information(), 3u);   // blocks not written
+  EXPECT_EQ(reply.information(), 3u);  // blocks not written
   EXPECT_EQ(reply.transferred, 900u);
   EXPECT_EQ(drive().ObjectCount(), 9u);
   EXPECT_EQ(store_->Bytes(), std::vector<uint8_t>(data.begin(), data.begin() + 900));
 
   std::vector<uint8_t> sense;
   RequestSense(sense);
-  EXPECT_EQ(sense[2] & sense::kEom, 0);   // 50 bytes left, no warning asked for
+  EXPECT_EQ(sense[2] & sense::kEom, 0);  // 50 bytes left, no warning asked for
   auto last = Bytes(50);
   EXPECT_EQ(Write(last, false).status, 0u);
   RequestSense(sense);
@@ -337,7 +340,7 @@ TEST_F(DriveFixture, InjectedCheckConditionHitsOnlyTheNthCommandOfItsKind) {
   Reply sense = ModeSense(data);
   EXPECT_EQ(sense.check(), std::make_tuple(6, 0x28, 0));
   EXPECT_EQ(sense.transferred, 0u);
-  EXPECT_EQ(data[3], 0);   // refused: nothing sent
+  EXPECT_EQ(data[3], 0);  // refused: nothing sent
   EXPECT_EQ(ModeSense(data).status, 0u);
 
   EXPECT_EQ(Write(record).status, 0u);
@@ -345,16 +348,17 @@ TEST_F(DriveFixture, InjectedCheckConditionHitsOnlyTheNthCommandOfItsKind) {
   EXPECT_EQ(refused.check(), std::make_tuple(3, 0x0c, 0));
   EXPECT_EQ(refused.sense[0], 0x70);
   EXPECT_EQ(refused.sense[7], 10);
-  EXPECT_EQ(drive().ObjectCount(), 1u);   // a medium error writes nothing
+  EXPECT_EQ(drive().ObjectCount(), 1u);  // a medium error writes nothing
   Reply warned = Write(record);
   EXPECT_EQ(warned.check(), std::make_tuple(0, 0, 2));
-  EXPECT_EQ(drive().ObjectCount(), 2u);   // NO SENSE: the record is on tape
+  EXPECT_EQ(drive().ObjectCount(), 2u);  // NO SENSE: the record is on tape
   EXPECT_EQ(Write(record).status, 0u);
 }
 
 TEST_F(DriveFixture, InjectedFailuresHitTheirStepOfTheNthCommandOnly) {
-  for (auto [option, step] : {std::pair{"filemark:2:cdb", 0}, std::pair{"filemark:2:range", 1},
-                            std::pair{"filemark:2:timeout", 2}, std::pair{"filemark:2:execute", 3}}) {
+  for (auto [option, step] :
+       {std::pair{"filemark:2:cdb", 0}, std::pair{"filemark:2:range", 1},
+        std::pair{"filemark:2:timeout", 2}, std::pair{"filemark:2:execute", 3}}) {
     DriveConfig config;
     config.fails = {*ParseFailFault(option)};
     Open(config);
@@ -367,8 +371,7 @@ TEST_F(DriveFixture, InjectedFailuresHitTheirStepOfTheNthCommandOnly) {
     uint32_t status = 0;
     uint64_t transferred = 0;
     const int executed = task_->ExecuteTaskSync(sense, status, transferred);
-    for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(results[i] != 0, i == step) << option << " step " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(results[i] != 0, i == step) << option << " step " << i;
     EXPECT_EQ(executed, step == 3 ? kResultIOError : 0) << option;
     // A command that did not run leaves no trace and no filemark.
     EXPECT_EQ(drive().ObjectCount(), step == 3 ? 1u : 2u) << option;
@@ -400,7 +403,7 @@ TEST_F(DriveFixture, ReadsRecordsFilemarksAndEndOfData) {
   Write(a);
   Filemarks(1);
   Write(b);
-  ASSERT_EQ(Run({0x01, 0, 0, 0, 0, 0}).status, 0u);   // REWIND
+  ASSERT_EQ(Run({0x01, 0, 0, 0, 0, 0}).status, 0u);  // REWIND
   EXPECT_EQ(Position(), 0u);
 
   std::vector<uint8_t> data;
@@ -414,7 +417,7 @@ TEST_F(DriveFixture, ReadsRecordsFilemarksAndEndOfData) {
   EXPECT_EQ(mark.flags(), sense::kFilemark);
   EXPECT_EQ(Position(), 2u);
 
-  Reply shortRecord = Read(data, 4096);   // a longer request meets a shorter record
+  Reply shortRecord = Read(data, 4096);  // a longer request meets a shorter record
   EXPECT_EQ(shortRecord.check(), std::make_tuple(0, 0, 0));
   EXPECT_EQ(shortRecord.flags(), sense::kIli);
   EXPECT_EQ(shortRecord.information(), 4096u - 50u);
@@ -432,27 +435,27 @@ TEST_F(DriveFixture, SpacingAndLocatingFollowTheFilemarks) {
   // r r F r F F r
   Write(r), Write(r), Filemarks(1), Write(r), Filemarks(2), Write(r);
   Run({0x01, 0, 0, 0, 0, 0});
-  EXPECT_EQ(Space(1, 1).status, 0u);   // past the first filemark
+  EXPECT_EQ(Space(1, 1).status, 0u);  // past the first filemark
   EXPECT_EQ(Position(), 3u);
   EXPECT_EQ(Space(1, 2).status, 0u);
   EXPECT_EQ(Position(), 6u);
-  EXPECT_EQ(Space(1, -2).status, 0u);   // backwards: ends before the filemark
+  EXPECT_EQ(Space(1, -2).status, 0u);  // backwards: ends before the filemark
   EXPECT_EQ(Position(), 4u);
   EXPECT_EQ(Space(1, 5).check(), std::make_tuple(8, 0, 5));
   EXPECT_EQ(Position(), 7u);
   EXPECT_EQ(Space(0, -1).status, 0u);
   EXPECT_EQ(Position(), 6u);
-  Reply blocks = Space(0, -3);   // meets a filemark after none of its blocks
+  Reply blocks = Space(0, -3);  // meets a filemark after none of its blocks
   EXPECT_EQ(blocks.check(), std::make_tuple(0, 0, 1));
   EXPECT_EQ(blocks.information(), 3u);
   EXPECT_EQ(Position(), 5u);
   Reply begin = Space(1, -9);
   EXPECT_EQ(begin.check(), std::make_tuple(0, 0, 4));
   EXPECT_EQ(Position(), 0u);
-  EXPECT_EQ(Space(3, 0).status, 0u);   // end of data
+  EXPECT_EQ(Space(3, 0).status, 0u);  // end of data
   EXPECT_EQ(Position(), 7u);
 
-  EXPECT_EQ(Run({0x2b, 0, 0, 0, 0, 0, 2, 0, 0, 0}).status, 0u);   // LOCATE 2
+  EXPECT_EQ(Run({0x2b, 0, 0, 0, 0, 0, 2, 0, 0, 0}).status, 0u);  // LOCATE 2
   EXPECT_EQ(Position(), 2u);
   EXPECT_EQ(Run({0x2b, 0, 0, 0, 0, 0, 9, 0, 0, 0}).check(), std::make_tuple(8, 0, 5));
   EXPECT_EQ(Position(), 7u);
@@ -484,13 +487,13 @@ TEST_F(DriveFixture, UnloadLeavesNoMediumUntilLoaded) {
   Open();
   auto r = Bytes(10);
   Write(r);
-  EXPECT_EQ(Run({0x1b, 0, 0, 0, 0, 0}).status, 0u);   // unload
+  EXPECT_EQ(Run({0x1b, 0, 0, 0, 0, 0}).status, 0u);  // unload
   EXPECT_EQ(Run({0x00, 0, 0, 0, 0, 0}).check(), std::make_tuple(2, 0x3a, 0));
   EXPECT_EQ(Write(r).check(), std::make_tuple(2, 0x3a, 0));
-  EXPECT_EQ(Run({0x1b, 0, 0, 0, 1, 0}).status, 0u);   // load
+  EXPECT_EQ(Run({0x1b, 0, 0, 0, 1, 0}).status, 0u);  // load
   EXPECT_EQ(Run({0x00, 0, 0, 0, 0, 0}).status, 0u);
   EXPECT_EQ(Position(), 0u);
-  EXPECT_EQ(Run({0x1b, 0, 0, 0, 0x0a, 0}).status, 0u);   // retension, medium held
+  EXPECT_EQ(Run({0x1b, 0, 0, 0, 0x0a, 0}).status, 0u);  // retension, medium held
   EXPECT_TRUE(drive().loaded());
 }
 
@@ -516,8 +519,7 @@ TEST_F(DriveFixture, InquiryGivesIdentityAndSerialNumber) {
   EXPECT_EQ(standard.status, 0u);
   EXPECT_EQ(standard.transferred, 36u);
   EXPECT_EQ(data[0], 0x01);
-  EXPECT_EQ(std::string(data.begin() + 8, data.begin() + 36),
-            "ABC     Streamer        12  ");
+  EXPECT_EQ(std::string(data.begin() + 8, data.begin() + 36), "ABC     Streamer        12  ");
   data.assign(36, 0);
   Reply serial = Run({0x12, 1, 0x80, 0, 36, 0}, data.data(), 36, Direction::FromDevice);
   EXPECT_EQ(serial.transferred, 14u);
@@ -546,15 +548,15 @@ TEST_F(DriveFixture, ChangerReportsItsElementLayout) {
   const uint8_t* page = &data[4 + data[3]];
   EXPECT_EQ(page[0], 0x1d);
   auto field = [&](int at) { return (page[at] << 8) | page[at + 1]; };
-  EXPECT_EQ(field(4), 1);        // transports
-  EXPECT_EQ(field(6), 0x1000);   // first slot
+  EXPECT_EQ(field(4), 1);       // transports
+  EXPECT_EQ(field(6), 0x1000);  // first slot
   EXPECT_EQ(field(8), 24);
-  EXPECT_EQ(field(10), 16);      // first port
+  EXPECT_EQ(field(10), 16);  // first port
   EXPECT_EQ(field(12), 1);
-  EXPECT_EQ(field(14), 1);       // first drive
+  EXPECT_EQ(field(14), 1);  // first drive
   EXPECT_EQ(field(16), 2);
 
-  Open();   // a drive without a changer has no such page and no changer commands
+  Open();  // a drive without a changer has no such page and no changer commands
   EXPECT_EQ(Run({0x1a, 0, 0x1d, 0, 0x88, 0}, data.data(), 136, Direction::FromDevice).check(),
             std::make_tuple(5, 0x24, 0));
   EXPECT_EQ(Run({0xb8, 0x12, 0x10, 0, 0, 0x18, 0, 0x08, 0, 0, 0, 0}, data.data(), 136,
@@ -577,7 +579,7 @@ TEST_F(DriveFixture, ChangerCommandsReachTheChanger) {
                 .status,
             0u);
   EXPECT_EQ((data[2] << 8) | data[3], 24);
-  EXPECT_EQ(Run({0x07, 0, 0, 0, 0, 0}).status, 0u);   // the inventory is always known
+  EXPECT_EQ(Run({0x07, 0, 0, 0, 0, 0}).status, 0u);  // the inventory is always known
 }
 
 }  // namespace

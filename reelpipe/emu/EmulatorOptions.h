@@ -17,7 +17,7 @@ struct EmulatorOptions {
   bool busy = false;
   bool help = false;
   std::string trace, tape, data;
-  int firstProgramArg = 0;   // where reelpipe's own arguments begin
+  int firstProgramArg = 0;  // where reelpipe's own arguments begin
 };
 
 // Reads the options up to "--"; on a fault returns its message, else "". argv is not changed.

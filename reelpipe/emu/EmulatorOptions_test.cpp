@@ -31,8 +31,8 @@ TEST(EmulatorOptions, ValuesSeparateOrAfterAnEqualsSignAndTheProgramArgumentsAft
   EXPECT_TRUE(parsed.options.config.writeProtect);
   ASSERT_EQ(parsed.options.config.checks.size(), 1u);
   EXPECT_EQ(parsed.options.config.checks[0].n, 2u);
-  EXPECT_EQ(parsed.options.trace, "--");   // a value is always the next word
-  EXPECT_EQ(parsed.options.firstProgramArg, 10);   // "-v"
+  EXPECT_EQ(parsed.options.trace, "--");          // a value is always the next word
+  EXPECT_EQ(parsed.options.firstProgramArg, 10);  // "-v"
 
   // Parsing twice in one process starts afresh.
   EXPECT_EQ(Parse({"--busy"}).options.firstProgramArg, 2);
@@ -42,7 +42,7 @@ TEST(EmulatorOptions, ValuesSeparateOrAfterAnEqualsSignAndTheProgramArgumentsAft
 TEST(EmulatorOptions, FaultsNameTheWordAtFault) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"--frobnicate", "--"}, "unknown option --frobnicate"},
-      {{"--drive", "2", "--"}, "unknown option --drive"},   // no abbreviations
+      {{"--drive", "2", "--"}, "unknown option --drive"},  // no abbreviations
       {{"-v", "--"}, "unknown option -v"},
       {{"ntape0"}, "unknown option ntape0"},
       {{"--busy", "extra", "--", "-v"}, "unknown option extra"},
@@ -57,9 +57,9 @@ TEST(EmulatorOptions, FaultsNameTheWordAtFault) {
 
 TEST(EmulatorOptions, HelpListsEveryOption) {
   const std::string usage = kEmulatorUsage;
-  for (const char* name : {"drives", "vendor", "product", "revision", "block-length", "density",
-                           "write-protect", "capacity", "early-warning", "busy", "check", "fail",
-                           "trace", "tape", "data", "help"}) {
+  for (const char* name :
+       {"drives", "vendor", "product", "revision", "block-length", "density", "write-protect",
+        "capacity", "early-warning", "busy", "check", "fail", "trace", "tape", "data", "help"}) {
     EXPECT_NE(usage.find(std::string("  --") + name + " "), std::string::npos) << name;
   }
 }

@@ -62,11 +62,16 @@ std::optional<FailFault> ParseFailFault(std::string_view text) {
   FailFault fault{};
   if (!kind || !ParseNumber(parts[1], fault.n) || fault.n == 0) return std::nullopt;
   fault.kind = *kind;
-  if (parts[2] == "cdb") fault.step = FailStep::Cdb;
-  else if (parts[2] == "range") fault.step = FailStep::Range;
-  else if (parts[2] == "timeout") fault.step = FailStep::Timeout;
-  else if (parts[2] == "execute") fault.step = FailStep::Execute;
-  else return std::nullopt;
+  if (parts[2] == "cdb")
+    fault.step = FailStep::Cdb;
+  else if (parts[2] == "range")
+    fault.step = FailStep::Range;
+  else if (parts[2] == "timeout")
+    fault.step = FailStep::Timeout;
+  else if (parts[2] == "execute")
+    fault.step = FailStep::Execute;
+  else
+    return std::nullopt;
   return fault;
 }
 

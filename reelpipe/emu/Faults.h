@@ -50,7 +50,7 @@ class FaultInjector {
  private:
   std::vector<CheckFault> checks_;
   std::vector<FailFault> fails_;
-  std::vector<uint64_t> counts_;   // commands begun, by kind
+  std::vector<uint64_t> counts_;  // commands begun, by kind
   CommandKind currentKind_ = CommandKind::Other;
   uint64_t currentNumber_ = 0;
 };

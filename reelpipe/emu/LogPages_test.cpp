@@ -15,7 +15,7 @@ Outcome Send(LogPages& logs, std::initializer_list<uint8_t> cdb, std::vector<uin
 }
 
 TEST(LogPages, TapeAlertPageReportsTheSetFlagsOnce) {
-  LogPages logs({3, 20, 0, 65});   // flags outside 1 to 64 are never set
+  LogPages logs({3, 20, 0, 65});  // flags outside 1 to 64 are never set
   std::vector<uint8_t> data(324, 0);
   Outcome pages = Send(logs, {0x4d, 0, 0x00, 0, 0, 0, 0, 0x02, 0, 0}, data);
   EXPECT_EQ(pages.transferred, 6u);
@@ -37,7 +37,7 @@ TEST(LogPages, TapeAlertPageReportsTheSetFlagsOnce) {
     return set;
   };
   EXPECT_EQ(readAlerts(), std::vector<int>({3, 20}));
-  EXPECT_EQ(readAlerts(), std::vector<int>());   // reading clears them
+  EXPECT_EQ(readAlerts(), std::vector<int>());  // reading clears them
   Outcome unknown = Send(logs, {0x4d, 0, 0x31, 0, 0, 0, 0, 0x02, 0, 0}, data);
   EXPECT_EQ(unknown.status, kCheckCondition);
   EXPECT_EQ(unknown.sense[2], 5);

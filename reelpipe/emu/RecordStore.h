@@ -32,7 +32,7 @@ class MemoryRecordStore : public RecordStore {
 // The bytes go straight to a file as they are written.
 class FileRecordStore : public RecordStore {
  public:
-  explicit FileRecordStore(std::string path);   // creates or empties the file
+  explicit FileRecordStore(std::string path);  // creates or empties the file
   bool ok() const { return static_cast<bool>(file_); }
   bool Append(const uint8_t* data, size_t length) override;
   bool Truncate(uint64_t size) override;

@@ -8,7 +8,7 @@ namespace reelpipe::emu {
 
 struct TapeObject {
   bool filemark;
-  uint32_t length;   // record bytes; 0 for a filemark
+  uint32_t length;  // record bytes; 0 for a filemark
 };
 
 // The records and filemarks of a partition, counted in objects from its beginning. Records of

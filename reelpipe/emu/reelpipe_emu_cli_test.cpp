@@ -58,15 +58,17 @@ TEST_F(EmuCli, HelpGoesToStandardOutputAndRunsNothing) {
 TEST_F(EmuCli, OutputFilesDescribeTheSelectedDrive) {
   std::string input(25000, 'x');
   for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<char>(i * 31 + i / 251);
-  Result result = Run({"--drives", "2", "--check", "rewind:1:5:0x24:0", "--fail", "locate:1:cdb",
-                       "--trace", Path("trace"), "--tape", Path("tape"), "--data", Path("data"),
-                       "--", "-f", "ntape1"},
-                      input);
+  Result result =
+      Run({"--drives", "2", "--check", "rewind:1:5:0x24:0", "--fail", "locate:1:cdb", "--trace",
+           Path("trace"), "--tape", Path("tape"), "--data", Path("data"), "--", "-f", "ntape1"},
+          input);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(Path("data")), input);
   EXPECT_EQ(ReadFile(Path("tape")), "record 10240\nrecord 10240\nrecord 4520\nfilemark\n");
   const std::string trace = ReadFile(Path("trace"));
-  EXPECT_EQ(trace.rfind("1a 00 0f 00 10 00 | 255\n03 00 00 00 20 00 | 32\n0a 00 00 28 00 00 | 10240\n", 0), 0u);
+  EXPECT_EQ(trace.rfind(
+                "1a 00 0f 00 10 00 | 255\n03 00 00 00 20 00 | 32\n0a 00 00 28 00 00 | 10240\n", 0),
+            0u);
   EXPECT_NE(trace.find("\n0a 00 00 11 a8 00 | 4520\n10 00 00 00 01 00 | 0\n"), std::string::npos);
 
   // No drive selected: the files exist and are empty.

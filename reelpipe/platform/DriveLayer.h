@@ -12,14 +12,14 @@ namespace reelpipe {
 
 enum class Direction : int { None = 0, ToDevice = 1, FromDevice = 2 };
 
-using SenseData = std::array<uint8_t, 18>;   // fixed-format sense data
+using SenseData = std::array<uint8_t, 18>;  // fixed-format sense data
 
 constexpr uint32_t kCheckCondition = 2;
 
 class Task {
  public:
   virtual ~Task() = default;
-  virtual int SetCommandDescriptorBlock(const uint8_t* cdb, int length) = 0;   // 6, 10 or 12
+  virtual int SetCommandDescriptorBlock(const uint8_t* cdb, int length) = 0;  // 6, 10 or 12
   // One data range with its direction, or none (buffer null, length 0, Direction::None).
   virtual int SetScatterGatherEntries(uint8_t* buffer, uint32_t length, Direction direction) = 0;
   virtual int SetTimeoutDuration(uint32_t milliseconds) = 0;
@@ -31,7 +31,7 @@ class DeviceInterface {
  public:
   virtual ~DeviceInterface() = default;
   virtual int ObtainExclusiveAccess() = 0;
-  virtual std::unique_ptr<Task> CreateSCSITask() = 0;   // null when none can be made
+  virtual std::unique_ptr<Task> CreateSCSITask() = 0;  // null when none can be made
 };
 
 struct DriveIdentity {

@@ -26,7 +26,7 @@ class TaskSettings : public Task {
 
   int refused_;
   std::array<uint8_t, 16> cdb_{};
-  int cdbLength_ = 0;   // 0 until a command block is set
+  int cdbLength_ = 0;  // 0 until a command block is set
   uint8_t* buffer_ = nullptr;
   uint32_t length_ = 0;
   Direction direction_ = Direction::None;

@@ -148,7 +148,8 @@ int RecordingTask::ExecuteTaskSync(SenseData& sense, uint32_t& taskStatus, uint6
     command.length = length_;
     command.direction = direction_;
     command.timeoutMs = timeout_;
-    if (direction_ == Direction::ToDevice && buffer_) command.written.assign(buffer_, buffer_ + length_);
+    if (direction_ == Direction::ToDevice && buffer_)
+      command.written.assign(buffer_, buffer_ + length_);
   }
   return rc;
 }

@@ -24,7 +24,7 @@ class CapturedStreams {
 
   FILE* out() const { return out_; }
   FILE* err() const { return err_; }
-  std::string Out() const;   // everything written so far
+  std::string Out() const;  // everything written so far
   std::string Err() const;
 
  private:
@@ -55,7 +55,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::vector<std::string> Lines(const std::string& text);
 
 struct ProcessResult {
-  int status = -1;   // the exit status, or 1000 plus the signal that ended it
+  int status = -1;  // the exit status, or 1000 plus the signal that ended it
   std::string out;
   std::string err;
 };
@@ -69,9 +69,9 @@ struct SentCommand {
   std::vector<uint8_t> cdb;
   uint32_t length = 0;
   Direction direction = Direction::None;
-  uint32_t timeoutMs = 0;           // what the task held when it ran
-  std::vector<uint8_t> written;     // the data of a command to the device
-  bool executed = false;            // false: the execution step was refused
+  uint32_t timeoutMs = 0;        // what the task held when it ran
+  std::vector<uint8_t> written;  // the data of a command to the device
+  bool executed = false;         // false: the execution step was refused
 };
 
 // Passes every step to the task it wraps and keeps what it saw.
@@ -84,11 +84,11 @@ class RecordingTask : public Task {
   int SetTimeoutDuration(uint32_t milliseconds) override;
   int ExecuteTaskSync(SenseData& sense, uint32_t& taskStatus, uint64_t& transferred) override;
 
-  std::vector<SentCommand> Executed(uint8_t opcode) const;   // executed commands of an opcode
+  std::vector<SentCommand> Executed(uint8_t opcode) const;  // executed commands of an opcode
   std::vector<uint8_t> ExecutedOpcodes() const;
 
-  std::vector<SentCommand> sent;        // one per command block set
-  std::vector<std::string> stepOrder;   // "cdb", "range", "timeout", "execute"
+  std::vector<SentCommand> sent;       // one per command block set
+  std::vector<std::string> stepOrder;  // "cdb", "range", "timeout", "execute"
 
  private:
   Task& inner_;

@@ -1,8 +1,5 @@
 #include "platform/linux/LinuxDriveLayer.h"
 
-#include "platform/TaskSettings.h"
-#include "platform/linux/UniqueFd.h"
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -15,12 +12,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/TaskSettings.h"
+#include "platform/linux/UniqueFd.h"
+
 namespace reelpipe {
 namespace {
 
 constexpr int kPeripheralTypeTape = 1;
-constexpr unsigned kDriverSense = 0x08;   // the driver's "sense data follows" code
-constexpr unsigned kDriverCodeMask = 0x0f; // the upper bits are only retry suggestions
+constexpr unsigned kDriverSense = 0x08;     // the driver's "sense data follows" code
+constexpr unsigned kDriverCodeMask = 0x0f;  // the upper bits are only retry suggestions
 constexpr uint32_t kStatusCheckCondition = 0x02;
 
 // Parses the N of "sgN"; false for any other name.
@@ -38,7 +38,7 @@ bool ParseSgNumber(const char* name, int& number) {
 // A sysfs attribute without its line feed and the space padding of the inquiry fields; an
 // attribute that is missing or unreadable reads as empty.
 std::string ReadAttribute(const std::string& path) {
-  constexpr std::size_t kMaxAttribute = 4096;   // sysfs attributes never exceed a page
+  constexpr std::size_t kMaxAttribute = 4096;  // sysfs attributes never exceed a page
   std::ifstream in(path, std::ios::binary);
   std::string text;
   if (in) {

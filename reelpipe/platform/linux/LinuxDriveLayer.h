@@ -35,13 +35,13 @@ class LinuxDriveLayer : public DriveLayer {
 
  private:
   struct Found {
-    int number;   // the N of sgN
+    int number;  // the N of sgN
     DriveIdentity identity;
   };
   int Discover(std::vector<Found>& found) const;
 
   std::shared_ptr<const LinuxDriveSeam> seam_;
-  std::vector<int> matched_;   // sg numbers of the last match, by index
+  std::vector<int> matched_;  // sg numbers of the last match, by index
   bool hasMatched_ = false;
 };
 

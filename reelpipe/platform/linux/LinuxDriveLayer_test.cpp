@@ -93,7 +93,7 @@ class SgFixture : public ::testing::Test {
 
 TEST_F(SgFixture, ListsTapeDrivesInNumericOrderWithTrimmedIdentities) {
   AddSg(10, "1", "IBM     ", "ULT3580-TD5     ", "D8D5");
-  AddSg(0, "0", "ATA     ", "Disk            ", "1.0");   // a disk is no tape drive
+  AddSg(0, "0", "ATA     ", "Disk            ", "1.0");  // a disk is no tape drive
   AddSg(2, "1", "HP      ", "Ultrium 5-SCSI  ", "Z6ED");
   AddSg(9, "8", "HP      ", "MSL G3 Series   ", "9.10");  // a changer is no tape drive
   AddSg(3, "1");
@@ -175,14 +175,14 @@ TEST_F(SgFixture, ExclusiveAccessReopensExclusivelyAfterClosingTheFirstDescripto
   EXPECT_EQ(opens_[1].flags, O_RDWR | O_NONBLOCK | O_EXCL);
   EXPECT_EQ(opens_[1].path, opens_[0].path);
   EXPECT_TRUE(firstClosedBeforeExclusiveOpen);
-  EXPECT_EQ(device_->ObtainExclusiveAccess(), 0);   // held already: no third open
+  EXPECT_EQ(device_->ObtainExclusiveAccess(), 0);  // held already: no third open
   EXPECT_EQ(opens_.size(), 2u);
 }
 
 TEST_F(SgFixture, BusyDriveRefusesExclusiveAccess) {
   struct Case {
     const char* name;
-    bool busyWithoutExclusive;   // another user holds it exclusively: even the plain open fails
+    bool busyWithoutExclusive;  // another user holds it exclusively: even the plain open fails
   };
   for (const Case& c : {Case{"shared by another user", false}, Case{"held exclusively", true}}) {
     SCOPED_TRACE(c.name);
@@ -195,7 +195,7 @@ TEST_F(SgFixture, BusyDriveRefusesExclusiveAccess) {
       return ::open(path.c_str(), flags);
     };
     auto device = OpenOnly();
-    ASSERT_NE(device, nullptr);   // present: "Device unavailable." is not the message
+    ASSERT_NE(device, nullptr);  // present: "Device unavailable." is not the message
     EXPECT_EQ(device->ObtainExclusiveAccess(), kResultExclusiveAccess);
     EXPECT_EQ(device->CreateSCSITask(), nullptr);
   }
@@ -306,7 +306,7 @@ TEST_F(SgFixture, CommandWithoutDataKeepsTheLastTimeOut) {
   task->SetScatterGatherEntries(buffer, sizeof buffer, Direction::FromDevice);
   task->SetTimeoutDuration(300000);
   task->SetCommandDescriptorBlock(move, 12);
-  task->SetScatterGatherEntries(nullptr, 0, Direction::None);   // the range is cleared again
+  task->SetScatterGatherEntries(nullptr, 0, Direction::None);  // the range is cleared again
   ASSERT_EQ(task->ExecuteTaskSync(sense, status, transferred), 0);
 
   task->SetCommandDescriptorBlock(locate, 10);
@@ -371,7 +371,7 @@ TEST_F(SgFixture, OtherStatusIsPassedOn) {
   const uint8_t tur[6] = {};
   task->SetCommandDescriptorBlock(tur, 6);
   ioctlHook_ = [](sg_io_hdr_t& h) {
-    h.status = 0x08;   // BUSY
+    h.status = 0x08;  // BUSY
     h.masked_status = 0x04;
     return 0;
   };
@@ -388,12 +388,9 @@ TEST_F(SgFixture, FailedExecutionIsNotATaskStatus) {
     int ioctlResult;
     unsigned short host, driver;
   };
-  const Case cases[] = {{"ioctl fails", -1, 0, 0},
-                        {"host timed out", 0, 0x03, 0},
-                        {"no connection", 0, 0x01, 0},
-                        {"driver error", 0, 0, 0x04},
-                        {"driver time-out", 0, 0, 0x06},
-                        {"host error with sense", 0, 0x07, 0x08}};
+  const Case cases[] = {{"ioctl fails", -1, 0, 0},       {"host timed out", 0, 0x03, 0},
+                        {"no connection", 0, 0x01, 0},   {"driver error", 0, 0, 0x04},
+                        {"driver time-out", 0, 0, 0x06}, {"host error with sense", 0, 0x07, 0x08}};
   auto task = ReadyTask();
   ASSERT_NE(task, nullptr);
   std::vector<uint8_t> data(512, 0);
@@ -450,7 +447,7 @@ TEST_F(SgFixture, RefusedSettingsAndMissingBlock) {
   SenseData sense{};
   uint32_t status = 0;
   uint64_t transferred = 0;
-  EXPECT_EQ(task->ExecuteTaskSync(sense, status, transferred), kResultBadArgument);   // no block yet
+  EXPECT_EQ(task->ExecuteTaskSync(sense, status, transferred), kResultBadArgument);  // no block yet
 
   const uint8_t cdb[16] = {0x12};
   for (int length : {0, 5, 7, 16}) {
@@ -460,7 +457,8 @@ TEST_F(SgFixture, RefusedSettingsAndMissingBlock) {
   uint8_t buffer[4];
   EXPECT_EQ(task->SetScatterGatherEntries(buffer, 4, Direction::None), kResultBadArgument);
   EXPECT_EQ(task->SetScatterGatherEntries(nullptr, 4, Direction::ToDevice), kResultBadArgument);
-  EXPECT_EQ(task->SetScatterGatherEntries(buffer, 4, static_cast<Direction>(3)), kResultBadArgument);
+  EXPECT_EQ(task->SetScatterGatherEntries(buffer, 4, static_cast<Direction>(3)),
+            kResultBadArgument);
   EXPECT_TRUE(ioctlFds_.empty());
 }
 
@@ -477,7 +475,7 @@ TEST_F(SgFixture, TaskKeepsTheDescriptorAfterTheDeviceIsGone) {
   ioctlHook_ = [](sg_io_hdr_t&) { return 0; };
   ASSERT_EQ(task->ExecuteTaskSync(sense, status, transferred), 0);
   ASSERT_EQ(ioctlFds_.size(), 1u);
-  EXPECT_NE(::fcntl(ioctlFds_[0], F_GETFD), -1);   // still open: the task holds it
+  EXPECT_NE(::fcntl(ioctlFds_[0], F_GETFD), -1);  // still open: the task holds it
 }
 
 TEST(SystemDriveLayer, IsTheLinuxLayerOnTheRealSystem) {
