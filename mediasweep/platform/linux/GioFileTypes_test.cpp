@@ -11,7 +11,7 @@
 #include "platform/Shell.h"
 #include "platform/SystemFileTypes.h"
 #include "platform/linux/GioFileTypes.h"
-#include "platform/linux/XdgTestFolder.h"
+#include "testing/XdgTestFolder.h"
 
 namespace mediasweep {
 namespace {

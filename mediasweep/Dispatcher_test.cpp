@@ -1,11 +1,11 @@
-#include "MediaSweep.h"
+#include "Dispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "App.h"
-#include "TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace mediasweep {
 namespace {

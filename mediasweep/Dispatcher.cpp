@@ -1,4 +1,4 @@
-#include "MediaSweep.h"
+#include "Dispatcher.h"
 
 #include "App.h"
 #include "platform/Shell.h"
