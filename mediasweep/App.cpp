@@ -68,6 +68,16 @@ bool App::Event_UnhandledException(const std::exception& failure) {
 
 void App::DoEvents(int milliseconds) { mediasweep::DoEvents(milliseconds); }
 
+App::CommandRun App::RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds) {
+  Shell shell;
+  shell.SetMode(mode);
+  shell.Execute(commandLine);
+  do {
+    DoEvents(pauseMilliseconds);
+  } while (shell.IsRunning());
+  return {shell.ExitCode(), shell.Result()};
+}
+
 void App::Print(const std::string& text) { out_ << text << '\n'; }
 
 void App::Quit(int status) {

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ResultList.h"
 #include "platform/FileItem.h"
 #include "platform/FileTypes.h"
 #include "platform/TextStream.h"
 
 namespace mediasweep {
-
-using ResultList = std::vector<std::string>;
 
 // Ends the run with a status; not a failure.
 struct RunEnded {
@@ -56,6 +55,13 @@ class App {
   ResultList SoundTrackProSession(TextStream& stream);
 
   void DoEvents(int milliseconds);
+  // Runs a command line in the given runner mode and lets events run in pauses of the given
+  // length until it has ended.
+  struct CommandRun {
+    int exitCode;
+    std::string output;
+  };
+  CommandRun RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds);
   void Print(const std::string& text);          // one line feed after the text
   [[noreturn]] void Quit(int status);           // throws RunEnded
 
