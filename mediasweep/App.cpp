@@ -1,26 +1,11 @@
 #include "App.h"
 
-#include "platform/Failure.h"
 #include "platform/Shell.h"
 
 namespace mediasweep {
 
-namespace {
-App* current = nullptr;
-}
-
 App::App(std::ostream& out, FileTypes& types, int stageCode)
-    : StageCode(stageCode), out_(out), types_(types) {
-  Version.longVersion = "4.1.0, Copyright the mediasweep authors";
-  Version.packageInfo =
-      "Parse the content of Ruruzeru Viz session files. Copyright the mediasweep authors";
-  current = this;
-}
-
-App& App::Current() {
-  if (current == nullptr) throw NilObjectFailure("no application object");
-  return *current;
-}
+    : StageCode(stageCode), out_(out), types_(types) {}
 
 int64_t App::Event_Run(const std::vector<std::string>& arguments) {
   std::string path;

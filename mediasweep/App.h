@@ -17,25 +17,14 @@ struct RunEnded {
   int status;
 };
 
-struct VersionData {
-  int major = 4, minor = 1, patch = 0, nonRelease = 73;
-  std::string shortVersion = "4.1.0";
-  std::string longVersion;
-  std::string packageInfo;
-};
-
 class App {
  public:
   App(std::ostream& out, FileTypes& types, int stageCode = 2);
-
-  // The one App of the process, for code that needs the events pause or the stage code.
-  static App& Current();
 
   bool ExcludeCaches = false;
   bool ExcludeRenders = false;
   bool IncludeReferencedFiles = false;
   int StageCode;
-  VersionData Version;
 
   int64_t Event_Run(const std::vector<std::string>& arguments);
   bool Event_UnhandledException(const std::exception& failure);

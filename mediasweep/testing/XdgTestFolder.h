@@ -1,8 +1,8 @@
 #pragma once
 // Test use only. A private XDG data and configuration folder that holds the file types and the
 // desktop applications a test chooses, so that GIO's answers (kind, default application) do not
-// depend on the machine. GIO reads these folders once per process: use the environment for a new
-// process (CommandPrefix), or Apply() in a child before GIO is first used.
+// depend on the machine. GIO reads these folders once per process, so they are given to a new
+// process through its environment (CommandPrefix).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -65,10 +65,6 @@ class XdgTestFolder {
     std::string prefix;
     for (const auto& [name, value] : Environment()) prefix += name + "=" + Quoted(value) + " ";
     return prefix;
-  }
-
-  void Apply() const {
-    for (const auto& [name, value] : Environment()) setenv(name.c_str(), value.c_str(), 1);
   }
 
  private:

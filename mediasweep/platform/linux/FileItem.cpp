@@ -145,11 +145,6 @@ std::optional<FileItem> FileItem::FromURL(std::string_view text) {
   return FromPosixPath(*path);
 }
 
-bool FileItem::Exists() const {
-  struct stat st {};
-  return lstat(path_.c_str(), &st) == 0;
-}
-
 bool FileItem::IsReadable() const {
   // Non-blocking so that a FIFO without a writer does not hang the question.
   int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -159,10 +154,6 @@ bool FileItem::IsReadable() const {
 }
 
 std::string FileItem::ShellPath() const { return Shell::Quote(path_); }
-
-std::string FileItem::DisplayName() const {
-  return path_ == "/" ? path_ : path_.substr(path_.rfind('/') + 1);
-}
 
 std::optional<FileItem> FileItem::Parent() const {
   if (path_ == "/") return std::nullopt;

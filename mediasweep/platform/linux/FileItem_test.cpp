@@ -78,10 +78,7 @@ TEST_F(FileItemTest, ReadableMeansItCanBeOpened) {
   std::string dangling = Link("dangling", "missing");
   EXPECT_TRUE(Item(file).IsReadable());
   EXPECT_TRUE(Item(folder).IsReadable());
-  EXPECT_TRUE(Item(file).Exists());
   EXPECT_FALSE(Item(root_ + "/missing").IsReadable());
-  EXPECT_FALSE(Item(root_ + "/missing").Exists());
-  EXPECT_TRUE(Item(dangling).Exists());
   EXPECT_FALSE(Item(dangling).IsReadable());
 
   ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0600), 0);
@@ -93,11 +90,9 @@ TEST_F(FileItemTest, ReadableMeansItCanBeOpened) {
   }
 }
 
-TEST_F(FileItemTest, NamesAndParents) {
-  EXPECT_EQ(Item("/a/b c").DisplayName(), "b c");
+TEST_F(FileItemTest, Parents) {
   EXPECT_EQ(Item("/a/b c").Parent()->PosixPath(), "/a");
   EXPECT_EQ(Item("/a").Parent()->PosixPath(), "/");
-  EXPECT_EQ(Item("/").DisplayName(), "/");
   EXPECT_FALSE(Item("/").Parent());
 }
 
