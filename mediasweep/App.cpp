@@ -51,10 +51,10 @@ bool App::Event_UnhandledException(const std::exception& failure) {
   Quit(1);
 }
 
-void App::DoEvents(int milliseconds) { mediasweep::DoEvents(milliseconds); }
+void App::DoEvents(int milliseconds) { background_.DoEvents(milliseconds); }
 
 App::CommandRun App::RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds) {
-  Shell shell;
+  Shell shell(background_);
   shell.SetMode(mode);
   shell.Execute(commandLine);
   do {

@@ -8,6 +8,7 @@
 #include "ResultList.h"
 #include "platform/FileItem.h"
 #include "platform/FileTypes.h"
+#include "platform/Shell.h"
 #include "platform/TextStream.h"
 
 namespace mediasweep {
@@ -59,6 +60,7 @@ class App {
 
   std::ostream& out_;
   FileTypes& types_;
+  BackgroundCommands background_;
 };
 
 }  // namespace mediasweep

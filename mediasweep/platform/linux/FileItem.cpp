@@ -15,6 +15,7 @@
 #include "platform/Shell.h"
 #include "platform/Url.h"
 #include "platform/linux/FileTextStream.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace mediasweep {
 
@@ -147,10 +148,7 @@ std::optional<FileItem> FileItem::FromURL(std::string_view text) {
 
 bool FileItem::IsReadable() const {
   // Non-blocking so that a FIFO without a writer does not hang the question.
-  int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+  return UniqueFd(open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)).Valid();
 }
 
 std::string FileItem::ShellPath() const { return Shell::Quote(path_); }

@@ -104,7 +104,8 @@ TEST_F(FileItemTest, ShellPathIsOneLiteralWord) {
   // The shell must give back every byte of a hostile folder name.
   std::string hostile = root_ + "/a b'c\"d$(echo x)`e`\\f\ng*";
   fs::create_directory(hostile);
-  Shell shell;
+  BackgroundCommands background;
+  Shell shell(background);
   shell.Execute("cd " + Item(hostile).ShellPath() + " && printf %s \"$PWD\"");
   EXPECT_EQ(shell.ExitCode(), 0);
   EXPECT_EQ(shell.Result(), hostile);
