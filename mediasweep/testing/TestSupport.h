@@ -2,7 +2,9 @@
 // Helpers shared by the tests: a temporary folder, a stand-in for the desktop's file types, an
 // in-process run of the application object and a run of the real program.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -43,6 +46,14 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& Path() const { return path_; }
+
+  // Lets other users into the folder, which mkdtemp makes private; what is made below it is open.
+  void OpenToOthers() const {
+    using std::filesystem::perms;
+    std::filesystem::permissions(path_, perms::group_read | perms::group_exec | perms::others_read |
+                                            perms::others_exec,
+                                 std::filesystem::perm_options::add);
+  }
 
   // Writes bytes to a file below the folder, making its folders; gives the file's absolute path.
   std::string Write(const std::string& name, const std::string& bytes) const {
@@ -82,6 +93,37 @@ class FakeFileTypes : public FileTypes {
   }
 };
 
+// The ids of the unprivileged user "nobody", looked up before any fork.
+struct Unprivileged {
+  uid_t uid;
+  gid_t gid;
+};
+inline Unprivileged NobodyIds() {
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) throw std::runtime_error("no user nobody");
+  return {nobody->pw_uid, nobody->pw_gid};
+}
+
+// In a forked child: drops root for "nobody", so permission checks hold even where the tests run
+// as root. Does nothing for an unprivileged process.
+inline bool DropRootInChild(const Unprivileged& ids) {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(ids.gid) == 0 && setuid(ids.uid) == 0;
+}
+
+// Runs a check in a child that holds no root rights; gives 0 when the check held, 1 when it did
+// not, 2 when the rights could not be dropped.
+inline int CheckUnprivileged(const std::function<bool()>& check) {
+  const Unprivileged ids = NobodyIds();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) _exit(!DropRootInChild(ids) ? 2 : check() ? 0 : 1);
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
 struct AppRun {
   std::string out;
   int status = -1;
@@ -112,10 +154,13 @@ struct ProgramRun {
 };
 
 // Runs a program with the given arguments (argv[0] included), extra environment assignments and
-// working folder, and collects both output streams while it runs.
+// working folder, and collects both output streams while it runs. Unprivileged runs it without
+// root rights (status 126 when they cannot be dropped).
 inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment = {},
-                             const std::string& workingFolder = "") {
+                             const std::string& workingFolder = "", bool unprivileged = false) {
+  const std::optional<Unprivileged> ids =
+      unprivileged ? std::optional<Unprivileged>(NobodyIds()) : std::nullopt;
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
@@ -138,6 +183,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
   if (pid == 0) {
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
+    if (ids && !DropRootInChild(*ids)) _exit(126);
     if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -189,9 +235,9 @@ class CliFixture : public ::testing::Test {
     work = dir.MakeFolder("work");
   }
 
-  ProgramRun Run(std::vector<std::string> arguments) {
+  ProgramRun Run(std::vector<std::string> arguments, bool unprivileged = false) {
     arguments.insert(arguments.begin(), MEDIASWEEP_BIN);
-    ProgramRun run = RunProgram(arguments, environment, work);
+    ProgramRun run = RunProgram(arguments, environment, work, unprivileged);
     EXPECT_EQ(run.err, "") << "standard error must stay empty";
     return run;
   }

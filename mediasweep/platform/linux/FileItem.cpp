@@ -1,6 +1,5 @@
 #include "platform/FileItem.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "platform/Shell.h"
@@ -63,13 +63,12 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 std::vector<std::string> SortedEntries(const std::string& path) {
   std::vector<std::string> names;
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return names;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
+  std::error_code error;
+  std::filesystem::directory_iterator entry(path, error);
+  // A folder that cannot be read, or that fails part way, lists what was read of it.
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    names.push_back(entry->path().filename().string());
   }
-  closedir(dir);
   std::sort(names.begin(), names.end());  // std::string orders by unsigned byte
   return names;
 }

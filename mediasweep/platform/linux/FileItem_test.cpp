@@ -9,6 +9,7 @@
 #include "platform/Failure.h"
 #include "platform/FileItem.h"
 #include "platform/Shell.h"
+#include "testing/TestSupport.h"
 
 namespace mediasweep {
 namespace {
@@ -84,10 +85,11 @@ TEST_F(FileItemTest, ReadableMeansItCanBeOpened) {
   ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0600), 0);
   EXPECT_TRUE(Item(root_ + "/fifo").IsReadable());  // and does not wait for a writer
 
-  if (geteuid() != 0) {
-    chmod(file.c_str(), 0);
-    EXPECT_FALSE(Item(file).IsReadable());
-  }
+  chmod(root_.c_str(), 0755);
+  chmod(file.c_str(), 0);
+  const FileItem locked = Item(file);
+  EXPECT_EQ(test::CheckUnprivileged([&] { return !locked.IsReadable(); }), 0);
+  EXPECT_EQ(test::CheckUnprivileged([&] { return Item(folder).IsReadable(); }), 0);
 }
 
 TEST_F(FileItemTest, Parents) {
