@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the tests: a temporary folder, a stand-in for the desktop's file types, an
+// Helpers shared by the tests: a stand-in for the desktop's file types, an
 // in-process run of the application object and a run of the real program.
 #include <fcntl.h>
 #include <grp.h>
@@ -23,55 +23,12 @@
 #include <gtest/gtest.h>
 
 #include "App.h"
+#include "testing/TempDir.h"
 #include "platform/FileTypes.h"
 
 extern char** environ;
 
 namespace mediasweep::test {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mstest.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-
-  // Lets other users into the folder, which mkdtemp makes private; what is made below it is open.
-  void OpenToOthers() const {
-    using std::filesystem::perms;
-    std::filesystem::permissions(path_, perms::group_read | perms::group_exec | perms::others_read |
-                                            perms::others_exec,
-                                 std::filesystem::perm_options::add);
-  }
-
-  // Writes bytes to a file below the folder, making its folders; gives the file's absolute path.
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path file = std::filesystem::path(path_) / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file.string();
-  }
-
-  std::string MakeFolder(const std::string& name) const {
-    std::filesystem::path folder = std::filesystem::path(path_) / name;
-    std::filesystem::create_directories(folder);
-    return folder.string();
-  }
-
- private:
-  std::string path_;
-};
 
 // Kinds and applications by absolute path, with defaults for every other file.
 class FakeFileTypes : public FileTypes {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/TempDir.h"
+
 namespace mediasweep::test {
 
 struct XdgFileType {
@@ -31,18 +33,12 @@ struct XdgApplication {
 
 class XdgTestFolder {
  public:
-  XdgTestFolder(const std::vector<XdgFileType>& types, const std::vector<XdgApplication>& applications) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "xdgtest.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-    root_ = pattern;
+  XdgTestFolder(const std::vector<XdgFileType>& types, const std::vector<XdgApplication>& applications)
+      : root_(folder_.Path()) {
     for (const char* dir : {"data/mime/packages", "data/applications", "config", "system-data", "system-config"})
       std::filesystem::create_directories(root_ + "/" + dir);
     WriteTypes(types);
     WriteApplications(applications);
-  }
-  ~XdgTestFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
   XdgTestFolder(const XdgTestFolder&) = delete;
   XdgTestFolder& operator=(const XdgTestFolder&) = delete;
@@ -121,6 +117,7 @@ class XdgTestFolder {
     }
   }
 
+  TempDir folder_;
   std::string root_;
 };
 

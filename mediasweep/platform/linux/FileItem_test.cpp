@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 
 class FileItemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "fileitem.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern).string();
-  }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string Write(const std::string& name, const std::string& bytes = "x") {
     std::string path = root_ + "/" + name;
@@ -39,7 +33,8 @@ class FileItemTest : public ::testing::Test {
   }
   FileItem Item(const std::string& path) { return *FileItem::FromPosixPath(path); }
 
-  std::string root_;
+  test::TempDir dir_;
+  std::string root_ = fs::canonical(dir_.Path()).string();
 };
 
 class WorkingFolder {
