@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +18,8 @@ extern "C" {
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/linux/ShellSpawn.h"
 #include "platform/linux/UniqueFd.h"
-
-extern char** environ;
 
 namespace mediasweep {
 
@@ -32,64 +30,6 @@ int StatusOf(int waitStatus) {
   if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
   return -1;
 }
-
-[[noreturn]] void CannotStart(int error) {
-  throw Failure(std::string("cannot start /bin/sh: ") + std::strerror(error));
-}
-
-// How the shell is started: its own process group, so that stopping the command reaches every
-// process of its pipe; no blocked signals and SIGPIPE at its default; standard output into the
-// pipe, standard input and standard error on /dev/null so nothing reaches the program's own
-// streams; no other descriptor inherited.
-class SpawnSetup {
- public:
-  explicit SpawnSetup(int outputFd) {
-    posix_spawnattr_init(&attributes_);
-    posix_spawn_file_actions_init(&actions_);
-    sigset_t none, pipeSignal;
-    sigemptyset(&none);
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    int error = posix_spawnattr_setflags(
-        &attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    if (error == 0) error = posix_spawnattr_setpgroup(&attributes_, 0);
-    if (error == 0) error = posix_spawnattr_setsigmask(&attributes_, &none);
-    if (error == 0) error = posix_spawnattr_setsigdefault(&attributes_, &pipeSignal);
-    if (error == 0) error = posix_spawn_file_actions_adddup2(&actions_, outputFd, STDOUT_FILENO);
-    if (error == 0)
-      error = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDWR, 0);
-    if (error == 0) error = posix_spawn_file_actions_adddup2(&actions_, STDIN_FILENO, STDERR_FILENO);
-    if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
-    if (error != 0) {
-      Release();
-      CannotStart(error);
-    }
-  }
-  ~SpawnSetup() { Release(); }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  pid_t Spawn(const std::string& commandLine) {
-    const char* argv[] = {"sh", "-c", commandLine.c_str(), nullptr};
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, "/bin/sh", &actions_, &attributes_,
-                                  const_cast<char**>(argv), environ);
-    if (error != 0) CannotStart(error);
-    return pid;
-  }
-
- private:
-  void Release() {
-    if (released_) return;
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attributes_);
-    released_ = true;
-  }
-
-  posix_spawnattr_t attributes_;
-  posix_spawn_file_actions_t actions_;
-  bool released_ = false;
-};
 
 }  // namespace
 
@@ -116,10 +56,7 @@ struct Shell::Impl {
       throw Failure(std::string("cannot create a pipe: ") + std::strerror(errno));
     UniqueFd readEnd(fds[0]);
     UniqueFd writeEnd(fds[1]);
-    {
-      SpawnSetup setup(writeEnd.Get());
-      pid = setup.Spawn(commandLine);
-    }
+    pid = SpawnShell(commandLine, writeEnd.Get());
     writeEnd.Reset();
     outFd = std::move(readEnd);
     running = true;
