@@ -52,8 +52,8 @@ class FakeFileTypes : public FileTypes {
 
 // The ids of the unprivileged user "nobody", looked up before any fork.
 struct Unprivileged {
-  uid_t uid;
-  gid_t gid;
+  uid_t uid = 0;
+  gid_t gid = 0;
 };
 inline Unprivileged NobodyIds() {
   const passwd* nobody = getpwnam("nobody");
@@ -116,8 +116,7 @@ struct ProgramRun {
 inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment = {},
                              const std::string& workingFolder = "", bool unprivileged = false) {
-  const std::optional<Unprivileged> ids =
-      unprivileged ? std::optional<Unprivileged>(NobodyIds()) : std::nullopt;
+  const Unprivileged ids = unprivileged ? NobodyIds() : Unprivileged{};
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
@@ -140,7 +139,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
   if (pid == 0) {
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
-    if (ids && !DropRootInChild(*ids)) _exit(126);
+    if (unprivileged && !DropRootInChild(ids)) _exit(126);
     if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
