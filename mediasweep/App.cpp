@@ -1,26 +1,11 @@
 #include "App.h"
 
-#include "platform/Failure.h"
 #include "platform/Shell.h"
 
 namespace mediasweep {
 
-namespace {
-App* current = nullptr;
-}
-
 App::App(std::ostream& out, FileTypes& types, int stageCode)
-    : StageCode(stageCode), out_(out), types_(types) {
-  Version.longVersion = "4.1.0, Copyright the mediasweep authors";
-  Version.packageInfo =
-      "Parse the content of Ruruzeru Viz session files. Copyright the mediasweep authors";
-  current = this;
-}
-
-App& App::Current() {
-  if (current == nullptr) throw NilObjectFailure("no application object");
-  return *current;
-}
+    : StageCode(stageCode), out_(out), types_(types) {}
 
 int64_t App::Event_Run(const std::vector<std::string>& arguments) {
   std::string path;
@@ -66,7 +51,17 @@ bool App::Event_UnhandledException(const std::exception& failure) {
   Quit(1);
 }
 
-void App::DoEvents(int milliseconds) { mediasweep::DoEvents(milliseconds); }
+void App::DoEvents(int milliseconds) { background_.DoEvents(milliseconds); }
+
+App::CommandRun App::RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds) {
+  Shell shell(background_);
+  shell.SetMode(mode);
+  shell.Execute(commandLine);
+  do {
+    DoEvents(pauseMilliseconds);
+  } while (shell.IsRunning());
+  return {shell.ExitCode(), shell.Result()};
+}
 
 void App::Print(const std::string& text) { out_ << text << '\n'; }
 

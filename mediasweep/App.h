@@ -5,38 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "ResultList.h"
 #include "platform/FileItem.h"
 #include "platform/FileTypes.h"
+#include "platform/Shell.h"
 #include "platform/TextStream.h"
 
 namespace mediasweep {
-
-using ResultList = std::vector<std::string>;
 
 // Ends the run with a status; not a failure.
 struct RunEnded {
   int status;
 };
 
-struct VersionData {
-  int major = 4, minor = 1, patch = 0, nonRelease = 73;
-  std::string shortVersion = "4.1.0";
-  std::string longVersion;
-  std::string packageInfo;
-};
-
 class App {
  public:
   App(std::ostream& out, FileTypes& types, int stageCode = 2);
-
-  // The one App of the process, for code that needs the events pause or the stage code.
-  static App& Current();
 
   bool ExcludeCaches = false;
   bool ExcludeRenders = false;
   bool IncludeReferencedFiles = false;
   int StageCode;
-  VersionData Version;
 
   int64_t Event_Run(const std::vector<std::string>& arguments);
   bool Event_UnhandledException(const std::exception& failure);
@@ -56,6 +45,13 @@ class App {
   ResultList SoundTrackProSession(TextStream& stream);
 
   void DoEvents(int milliseconds);
+  // Runs a command line in the given runner mode and lets events run in pauses of the given
+  // length until it has ended.
+  struct CommandRun {
+    int exitCode;
+    std::string output;
+  };
+  CommandRun RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds);
   void Print(const std::string& text);          // one line feed after the text
   [[noreturn]] void Quit(int status);           // throws RunEnded
 
@@ -64,6 +60,7 @@ class App {
 
   std::ostream& out_;
   FileTypes& types_;
+  BackgroundCommands background_;
 };
 
 }  // namespace mediasweep

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "App.h"
-#include "TestSupport.h"
+#include "testing/TestSupport.h"
 #include "platform/Failure.h"
 
 namespace mediasweep {
@@ -22,19 +22,11 @@ class AppTest : public ::testing::Test {
   App app{out, types, 3};
 };
 
-TEST_F(AppTest, StartsWithItsVersionDataAndOptionsOff) {
+TEST_F(AppTest, StartsWithStageTwoAndOptionsOff) {
   std::ostringstream other;
   App fresh(other, types);
   EXPECT_EQ(fresh.StageCode, 2);
-  EXPECT_EQ(fresh.Version.major, 4);
-  EXPECT_EQ(fresh.Version.minor, 1);
-  EXPECT_EQ(fresh.Version.patch, 0);
-  EXPECT_EQ(fresh.Version.nonRelease, 73);
-  EXPECT_EQ(fresh.Version.shortVersion, "4.1.0");
-  EXPECT_TRUE(fresh.Version.packageInfo.starts_with(
-      "Parse the content of Ruruzeru Viz session files."));
   EXPECT_FALSE(fresh.ExcludeCaches || fresh.ExcludeRenders || fresh.IncludeReferencedFiles);
-  EXPECT_EQ(&App::Current(), &fresh);
 }
 
 TEST_F(AppTest, OptionsSetTheirFlagsAnywhereAndTheLastOtherWordIsThePath) {

@@ -1,4 +1,5 @@
 #include "App.h"
+#include "LineSplitting.h"
 #include "platform/Failure.h"
 
 namespace mediasweep {
@@ -9,19 +10,7 @@ namespace {
 ResultList EnclosingFolder(const FileItem& item) {
   std::optional<FileItem> parent = item.Parent();
   if (!parent) throw NilObjectFailure("the session file has no parent folder");
-  std::string path = parent->ShellPath();
-  ResultList result;
-  size_t start = 0;
-  while (true) {
-    size_t end = path.find('\n', start);
-    if (end == std::string::npos) {
-      result.push_back(path.substr(start));
-      break;
-    }
-    result.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return result;
+  return SplitAtLineFeedsKeepingAll(parent->ShellPath());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "App.h"
-#include "TestSupport.h"
+#include "testing/TestSupport.h"
 #include "platform/Failure.h"
 
 namespace mediasweep {

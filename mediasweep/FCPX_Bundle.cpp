@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "App.h"
+#include "LineSplitting.h"
 #include "platform/FileItem.h"
 #include "platform/Shell.h"
 
@@ -12,23 +13,6 @@ namespace mediasweep {
 namespace {
 
 constexpr const char* kOriginalMedia = "Original Media";
-
-// Lines of a command's output: every CR LF, lone CR and lone LF ends a line; one empty last
-// piece is dropped, further empty pieces stay.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
-  }
-  if (lines.back().empty()) lines.pop_back();
-  return lines;
-}
 
 }  // namespace
 
@@ -40,18 +24,16 @@ ResultList App::FCPX_Bundle(const std::string& libraryPath) {
   if (IncludeReferencedFiles && library) {
     // The library goes to the shell as one literal word, and absolute, so find never takes it
     // for an option. find does not follow links, so link loops cannot trap it.
-    Shell shell;
-    shell.Execute("find " + Shell::Quote(library->PosixPath()) + " -name '" + kOriginalMedia +
-                  "' 2>/dev/null | grep '" + kOriginalMedia + "$'");
-    do {
-      DoEvents(10);
-    } while (shell.IsRunning());
+    const CommandRun found =
+        RunAndWait("find " + Shell::Quote(library->PosixPath()) + " -name '" + kOriginalMedia +
+                       "' 2>/dev/null | grep '" + kOriginalMedia + "$'",
+                   0, 10);
 
     // A folder name holding a line break can make a line that names a folder elsewhere; only
     // lines within the library are taken.
     const std::string& root = library->PosixPath();
     const std::string inside = root == "/" ? root : root + "/";
-    const std::vector<std::string> lines = SplitLines(shell.Result());
+    const std::vector<std::string> lines = SplitAtAnyLineBreak(found.output);
     for (const std::string& line : lines) {
       if (line.find(kOriginalMedia) == std::string::npos || !line.starts_with('/')) continue;
       if (line != root && !line.starts_with(inside)) continue;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "App.h"
-#include "TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace mediasweep {
 namespace {

@@ -1,49 +1,36 @@
-#include <algorithm>
 #include <string_view>
 
 #include "App.h"
+#include "MarkerScans.h"
 
 namespace mediasweep {
 
 namespace {
-constexpr std::string_view PosixPathMarker("\x00\x12\x00", 3);
-constexpr std::string_view RenderFiles = "Render Files";
+constexpr std::string_view kPosixPathMarker[] = {std::string_view("\x00\x12\x00", 3)};
+constexpr std::string_view kRenderFiles = "Render Files";
 }  // namespace
 
 ResultList App::FinalCutProSession(TextStream& stream) {
   ResultList result;
-  stream.Rewind();
-  const std::string text = stream.ReadAll();
-  const std::string_view bytes(text);
-
-  size_t p = 0;
-  while (true) {
-    size_t m = bytes.find(PosixPathMarker, p);
-    if (m == std::string_view::npos) break;
-    if (m + 4 < bytes.size() && bytes[m + 4] == '/') {
-      size_t length = static_cast<unsigned char>(bytes[m + 3]);
-      std::string_view path = bytes.substr(m + 4, length);
-      std::string entry = "/Volumes";
-      entry.reserve(entry.size() + path.size());
-      for (char c : path) {
-        if (c != '\0') entry += c;
-      }
-      result.push_back(std::move(entry));
-      // Resumes on the path's last byte, so a marker that starts there is still found.
-      p = m + 3 + length;
-    } else {
-      p = m + 3;
-    }
+  const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+  const std::string_view bytes = file->View();
+  ScanLengthPrefixed(bytes, kPosixPathMarker, [&](const LengthPrefixed& record) {
     DoEvents(10);
-  }
+    // Only a value that is an absolute path counts; else the search goes on after the marker.
+    if (record.valueAt >= bytes.size() || bytes[record.valueAt] != '/') return record.valueAt - 1;
+    std::string entry = "/Volumes";
+    entry.reserve(entry.size() + record.value.size());
+    for (char c : record.value) {
+      if (c != '\0') entry += c;
+    }
+    result.push_back(std::move(entry));
+    // Resumes on the path's last byte, so a marker that starts there is still found.
+    return record.valueAt + record.length - 1;
+  });
 
-  std::sort(result.begin(), result.end());
-  if (ExcludeRenders) {
-    std::erase_if(result, [](const std::string& entry) {
-      return entry.find(RenderFiles) != std::string::npos;
-    });
-  }
-  result.erase(std::unique(result.begin(), result.end()), result.end());
+  SortByBytes(result);
+  if (ExcludeRenders) RemoveEntriesContaining(result, kRenderFiles);
+  RemoveRepeats(result);
   return result;
 }
 

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "App.h"
-#include "MemoryTextStream.h"
-#include "TestSupport.h"
+#include "testing/MemoryTextStream.h"
+#include "testing/TestSupport.h"
 
 namespace mediasweep {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "App.h"
-#include "MemoryTextStream.h"
-#include "TestSupport.h"
+#include "testing/MemoryTextStream.h"
+#include "testing/TestSupport.h"
 #include "platform/Failure.h"
 
 namespace mediasweep {

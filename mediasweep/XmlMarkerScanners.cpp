@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "App.h"
+#include "MarkerScans.h"
 
 namespace mediasweep {
 
@@ -16,43 +17,30 @@ constexpr size_t kFileOffsetInSource = 5;  // where "file:" begins inside the so
 
 ResultList App::FCP_XMLExport(TextStream& stream) {
   ResultList result;
-  stream.Rewind();
-  const std::string text = stream.ReadAll();
-  const std::string_view t = text;
-  size_t pos = 0;
-  for (;;) {
-    const size_t p = t.find(kAssetMarker, pos);
-    if (p == std::string_view::npos) break;
+  const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+  const std::string_view t = file->View();
+  ScanMarker(t, kAssetMarker, [&](size_t p) {
     // The source marker may stand anywhere after the asset marker, even in a later element.
     const size_t q = t.find(kSourceMarker, p + 1);
-    if (q == std::string_view::npos) break;
-    const size_t valueStart = q + kFileOffsetInSource;
-    const size_t r = t.find(kQuoteSpace, valueStart);
-    if (r == std::string_view::npos) break;
-    result.push_back(URLToPath(std::string(t.substr(valueStart, r - valueStart))));
-    // Resumes eight bytes past the quote-and-space, so an asset marker starting there is skipped.
-    pos = r + 10;
+    if (q == std::string_view::npos) return kEndScan;
+    const std::optional<Delimited> url = ValueUpTo(t, q + kFileOffsetInSource, kQuoteSpace);
+    if (!url) return kEndScan;
+    result.push_back(URLToPath(std::string(url->value)));
     DoEvents(10);
-  }
+    // Resumes eight bytes past the quote-and-space, so an asset marker starting there is skipped.
+    return url->endAt + 10;
+  });
   return result;
 }
 
 ResultList App::FCP_XMLSession(TextStream& stream) {
   ResultList result;
-  stream.Rewind();
-  const std::string text = stream.ReadAll();
-  const std::string_view t = text;
-  size_t pos = 0;
-  for (;;) {
-    const size_t s = t.find(kPathUrlStart, pos);
-    if (s == std::string_view::npos) break;
-    const size_t valueStart = s + kPathUrlStart.size();
-    const size_t e = t.find(kPathUrlEnd, valueStart);
-    if (e == std::string_view::npos) break;
-    result.push_back(URLToPath(std::string(t.substr(valueStart, e - valueStart))));
-    pos = e + kPathUrlEnd.size();
+  const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+  ScanBetween(file->View(), kPathUrlStart, kPathUrlEnd, [&](const Delimited& url) {
+    result.push_back(URLToPath(std::string(url.value)));
     DoEvents(10);
-  }
+    return url.endAt + kPathUrlEnd.size();
+  });
   return result;
 }
 

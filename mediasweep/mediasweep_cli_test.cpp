@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "TestSupport.h"
-#include "platform/linux/XdgTestFolder.h"
+#include "testing/TestSupport.h"
+#include "testing/XdgTestFolder.h"
 
 namespace mediasweep {
 namespace {
@@ -80,13 +80,18 @@ TEST_F(CliTest, FilesThatCannotBeReadAreNotFound) {
 }
 
 TEST_F(CliTest, AFileWithoutReadPermissionIsNotFound) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  dir.OpenToOthers();
+  const std::string readable = dir.Write("work/open.fcp", Record("/a"));
   const std::string file = dir.Write("work/locked.fcp", Record("/a"));
   std::filesystem::permissions(file, std::filesystem::perms::none);
-  ProgramRun run = Run({file});
+  // Without root rights, so the permission counts wherever the tests run.
+  ProgramRun run = Run({file}, true);
   EXPECT_EQ(run.out, "mediasweep: file not found - " + file + "\nError processing \"" + file +
                          "\".\n");
   EXPECT_EQ(run.status, 1);
+  run = Run({readable}, true);
+  EXPECT_EQ(Listing(run), "/Volumes/a\n");
+  EXPECT_EQ(run.status, 0);
 }
 
 TEST_F(CliTest, AwkwardNamesAreTakenLiterally) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
-#include "platform/linux/XdgTestFolder.h"
+#include "testing/TestSupport.h"
+#include "testing/XdgTestFolder.h"
 
 namespace mediasweep {
 namespace {

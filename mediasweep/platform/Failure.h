@@ -10,7 +10,7 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Raised where the program uses an object that does not exist (no application, no parent folder).
+// Raised where the program uses an object that does not exist (no parent folder, no root node).
 class NilObjectFailure : public Failure {
  public:
   explicit NilObjectFailure(const std::string& what) : Failure("NilObjectException: " + what) {}

@@ -19,11 +19,9 @@ class FileItem {
   // A "file://" URL; no item when the text is not such a URL.
   static std::optional<FileItem> FromURL(std::string_view text);
 
-  bool Exists() const;
   bool IsReadable() const;                 // exists and can be opened for reading
   const std::string& PosixPath() const { return path_; }
   std::string ShellPath() const;           // the path as one literal shell word
-  std::string DisplayName() const;
   std::optional<FileItem> Parent() const;  // none for "/"
   bool IsLink() const;                     // a symbolic link (the aliases of this platform)
   int Count() const;                       // entries of a folder, "." and ".." left out

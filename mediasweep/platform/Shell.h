@@ -1,14 +1,17 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mediasweep {
+
+class BackgroundCommands;
 
 // Runs one command line through /bin/sh. Mode 0 waits for the command in Execute; modes 1 and 2
 // start it in the background, and its output is collected while the events pause runs.
 class Shell {
  public:
-  Shell();
+  explicit Shell(BackgroundCommands& background);
   ~Shell();
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
@@ -27,8 +30,22 @@ class Shell {
   std::unique_ptr<Impl> impl_;
 };
 
-// Lets pending events run for up to the given time: reads the output of the background commands
-// that are running and returns when one ends or the time is up; returns at once when none runs.
-void DoEvents(int milliseconds);
+// The commands running in the background, the only source of events. One serves the whole run
+// and outlives every Shell that uses it.
+class BackgroundCommands {
+ public:
+  BackgroundCommands() = default;
+  BackgroundCommands(const BackgroundCommands&) = delete;
+  BackgroundCommands& operator=(const BackgroundCommands&) = delete;
+
+  // Lets pending events run for up to the given time: reads the output of the background
+  // commands that are running and returns when one ends or the time is up; returns at once when
+  // none runs.
+  void DoEvents(int milliseconds);
+
+ private:
+  friend struct Shell::Impl;
+  std::vector<Shell::Impl*> running_;
+};
 
 }  // namespace mediasweep

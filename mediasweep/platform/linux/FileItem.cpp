@@ -1,6 +1,5 @@
 #include "platform/FileItem.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -10,11 +9,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "platform/Shell.h"
 #include "platform/Url.h"
 #include "platform/linux/FileTextStream.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace mediasweep {
 
@@ -62,13 +63,12 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 std::vector<std::string> SortedEntries(const std::string& path) {
   std::vector<std::string> names;
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return names;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
+  std::error_code error;
+  std::filesystem::directory_iterator entry(path, error);
+  // A folder that cannot be read, or that fails part way, lists what was read of it.
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    names.push_back(entry->path().filename().string());
   }
-  closedir(dir);
   std::sort(names.begin(), names.end());  // std::string orders by unsigned byte
   return names;
 }
@@ -145,24 +145,12 @@ std::optional<FileItem> FileItem::FromURL(std::string_view text) {
   return FromPosixPath(*path);
 }
 
-bool FileItem::Exists() const {
-  struct stat st {};
-  return lstat(path_.c_str(), &st) == 0;
-}
-
 bool FileItem::IsReadable() const {
   // Non-blocking so that a FIFO without a writer does not hang the question.
-  int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+  return UniqueFd(open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)).Valid();
 }
 
 std::string FileItem::ShellPath() const { return Shell::Quote(path_); }
-
-std::string FileItem::DisplayName() const {
-  return path_ == "/" ? path_ : path_.substr(path_.rfind('/') + 1);
-}
 
 std::optional<FileItem> FileItem::Parent() const {
   if (path_ == "/") return std::nullopt;

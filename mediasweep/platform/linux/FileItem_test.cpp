@@ -9,6 +9,7 @@
 #include "platform/Failure.h"
 #include "platform/FileItem.h"
 #include "platform/Shell.h"
+#include "testing/TestSupport.h"
 
 namespace mediasweep {
 namespace {
@@ -17,12 +18,6 @@ namespace fs = std::filesystem;
 
 class FileItemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "fileitem.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern).string();
-  }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string Write(const std::string& name, const std::string& bytes = "x") {
     std::string path = root_ + "/" + name;
@@ -38,7 +33,8 @@ class FileItemTest : public ::testing::Test {
   }
   FileItem Item(const std::string& path) { return *FileItem::FromPosixPath(path); }
 
-  std::string root_;
+  test::TempDir dir_;
+  std::string root_ = fs::canonical(dir_.Path()).string();
 };
 
 class WorkingFolder {
@@ -78,26 +74,22 @@ TEST_F(FileItemTest, ReadableMeansItCanBeOpened) {
   std::string dangling = Link("dangling", "missing");
   EXPECT_TRUE(Item(file).IsReadable());
   EXPECT_TRUE(Item(folder).IsReadable());
-  EXPECT_TRUE(Item(file).Exists());
   EXPECT_FALSE(Item(root_ + "/missing").IsReadable());
-  EXPECT_FALSE(Item(root_ + "/missing").Exists());
-  EXPECT_TRUE(Item(dangling).Exists());
   EXPECT_FALSE(Item(dangling).IsReadable());
 
   ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0600), 0);
   EXPECT_TRUE(Item(root_ + "/fifo").IsReadable());  // and does not wait for a writer
 
-  if (geteuid() != 0) {
-    chmod(file.c_str(), 0);
-    EXPECT_FALSE(Item(file).IsReadable());
-  }
+  chmod(root_.c_str(), 0755);
+  chmod(file.c_str(), 0);
+  const FileItem locked = Item(file);
+  EXPECT_EQ(test::CheckUnprivileged([&] { return !locked.IsReadable(); }), 0);
+  EXPECT_EQ(test::CheckUnprivileged([&] { return Item(folder).IsReadable(); }), 0);
 }
 
-TEST_F(FileItemTest, NamesAndParents) {
-  EXPECT_EQ(Item("/a/b c").DisplayName(), "b c");
+TEST_F(FileItemTest, Parents) {
   EXPECT_EQ(Item("/a/b c").Parent()->PosixPath(), "/a");
   EXPECT_EQ(Item("/a").Parent()->PosixPath(), "/");
-  EXPECT_EQ(Item("/").DisplayName(), "/");
   EXPECT_FALSE(Item("/").Parent());
 }
 
@@ -109,7 +101,8 @@ TEST_F(FileItemTest, ShellPathIsOneLiteralWord) {
   // The shell must give back every byte of a hostile folder name.
   std::string hostile = root_ + "/a b'c\"d$(echo x)`e`\\f\ng*";
   fs::create_directory(hostile);
-  Shell shell;
+  BackgroundCommands background;
+  Shell shell(background);
   shell.Execute("cd " + Item(hostile).ShellPath() + " && printf %s \"$PWD\"");
   EXPECT_EQ(shell.ExitCode(), 0);
   EXPECT_EQ(shell.Result(), hostile);

@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// glibc 2.36 declares pidfd_open without C linkage.
+extern "C" {
+#include <sys/pidfd.h>
+}
 
 #include <algorithm>
 #include <cerrno>
@@ -14,17 +18,12 @@
 #include <vector>
 
 #include "platform/Failure.h"
-
-extern char** environ;
+#include "platform/linux/ShellSpawn.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace mediasweep {
 
 namespace {
-
-std::vector<Shell::Impl*>& Background() {
-  static std::vector<Shell::Impl*> running;
-  return running;
-}
 
 int StatusOf(int waitStatus) {
   if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
@@ -32,23 +31,20 @@ int StatusOf(int waitStatus) {
   return -1;
 }
 
-void CloseFd(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
 }  // namespace
 
 struct Shell::Impl {
+  explicit Impl(BackgroundCommands& commands) : background(commands) {}
+  ~Impl() { Stop(); }
+
+  BackgroundCommands& background;
   int mode = 0;
   pid_t pid = -1;
-  int outFd = -1;
-  int exitFd = -1;  // a pidfd: readable once the shell has ended
+  UniqueFd outFd;
+  UniqueFd exitFd;  // a pidfd: readable once the shell has ended
   bool running = false;
   int exitCode = -1;
   std::string output;
-
-  ~Impl() { Stop(); }
 
   void Start(const std::string& commandLine) {
     Stop();
@@ -56,44 +52,20 @@ struct Shell::Impl {
     exitCode = -1;
 
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw Failure(std::string("cannot create a pipe: ") + std::strerror(errno));
-    // Everything the child needs is prepared before fork: only async-signal-safe calls follow it.
-    const char* argv[] = {"sh", "-c", commandLine.c_str(), nullptr};
-    pid_t child = fork();
-    if (child < 0) {
-      int error = errno;
-      close(fds[0]);
-      close(fds[1]);
-      throw Failure(std::string("cannot start /bin/sh: ") + std::strerror(error));
-    }
-    if (child == 0) {
-      // Own process group, so that stopping the command reaches every process of its pipe.
-      setpgid(0, 0);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      signal(SIGPIPE, SIG_DFL);
-      dup2(fds[1], STDOUT_FILENO);
-      // Standard error is discarded: nothing may reach the program's own output streams.
-      int null = open("/dev/null", O_RDWR);
-      if (null >= 0) {
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDERR_FILENO);
-      }
-      syscall(SYS_close_range, 3U, ~0U, 0U);
-      execve("/bin/sh", const_cast<char**>(argv), environ);
-      _exit(127);
-    }
-    setpgid(child, child);
-    close(fds[1]);
-    pid = child;
-    outFd = fds[0];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+      throw Failure(std::string("cannot create a pipe: ") + std::strerror(errno));
+    UniqueFd readEnd(fds[0]);
+    UniqueFd writeEnd(fds[1]);
+    pid = SpawnShell(commandLine, writeEnd.Get());
+    writeEnd.Reset();
+    outFd = std::move(readEnd);
     running = true;
-    exitFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    // The shell is not reaped before its pidfd is taken, so the pid cannot have been reused.
+    exitFd = UniqueFd(pidfd_open(pid, 0));
 
     if (mode == 1 || mode == 2) {
-      fcntl(outFd, F_SETFL, fcntl(outFd, F_GETFL) | O_NONBLOCK);
-      Background().push_back(this);
+      fcntl(outFd.Get(), F_SETFL, fcntl(outFd.Get(), F_GETFL) | O_NONBLOCK);
+      background.running_.push_back(this);
       return;
     }
     while (ReadSome()) {
@@ -104,8 +76,8 @@ struct Shell::Impl {
   // Reads what the pipe holds; false once it has closed.
   bool ReadSome() {
     char buffer[65536];
-    while (outFd >= 0) {
-      ssize_t n = read(outFd, buffer, sizeof buffer);
+    while (outFd.Valid()) {
+      ssize_t n = read(outFd.Get(), buffer, sizeof buffer);
       if (n > 0) {
         output.append(buffer, static_cast<size_t>(n));
       } else if (n < 0 && errno == EINTR) {
@@ -113,7 +85,7 @@ struct Shell::Impl {
       } else if (n < 0 && errno == EAGAIN) {
         return true;
       } else {
-        CloseFd(outFd);
+        outFd.Reset();
       }
     }
     return false;
@@ -121,7 +93,7 @@ struct Shell::Impl {
 
   // The command has ended when its pipe has closed and the shell has exited.
   bool Reap(int flags) {
-    if (!running || outFd >= 0) return false;
+    if (!running || outFd.Valid()) return false;
     int status = 0;
     pid_t r;
     do {
@@ -136,10 +108,9 @@ struct Shell::Impl {
   void Finish() {
     running = false;
     pid = -1;
-    CloseFd(outFd);
-    CloseFd(exitFd);
-    auto& list = Background();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    outFd.Reset();
+    exitFd.Reset();
+    std::erase(background.running_, this);
   }
 
   // A command still running when its runner goes away is killed, not waited for.
@@ -147,7 +118,7 @@ struct Shell::Impl {
     if (!running) return;
     kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
-    CloseFd(outFd);
+    outFd.Reset();
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -160,7 +131,7 @@ struct Shell::Impl {
   }
 };
 
-Shell::Shell() : impl_(std::make_unique<Impl>()) {}
+Shell::Shell(BackgroundCommands& background) : impl_(std::make_unique<Impl>(background)) {}
 Shell::~Shell() = default;
 
 void Shell::SetMode(int mode) { impl_->mode = mode; }
@@ -190,19 +161,19 @@ std::string Shell::Quote(const std::string& text) {
   return quoted + "'";
 }
 
-void DoEvents(int milliseconds) {
-  if (Background().empty()) return;
+void BackgroundCommands::DoEvents(int milliseconds) {
+  if (running_.empty()) return;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
   for (;;) {
-    std::vector<Shell::Impl*> commands = Background();
+    const std::vector<Shell::Impl*> commands = running_;
     std::vector<pollfd> fds;
     bool unwatched = false;
     for (Shell::Impl* c : commands) {
-      if (c->outFd >= 0)
-        fds.push_back({c->outFd, POLLIN, 0});
-      else if (c->exitFd >= 0)
-        fds.push_back({c->exitFd, POLLIN, 0});
+      if (c->outFd.Valid())
+        fds.push_back({c->outFd.Get(), POLLIN, 0});
+      else if (c->exitFd.Valid())
+        fds.push_back({c->exitFd.Get(), POLLIN, 0});
       else
         unwatched = true;  // pipe closed, shell not yet ended, and no pidfd to wait on
     }
@@ -213,7 +184,7 @@ void DoEvents(int milliseconds) {
 
     bool ended = false;
     for (Shell::Impl* c : commands) ended = c->Poll() || ended;
-    if (ended || Background().empty() || Clock::now() >= deadline) return;
+    if (ended || running_.empty() || Clock::now() >= deadline) return;
   }
 }
 

@@ -17,8 +17,8 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void WaitFor(Shell& shell) {
-  while (shell.IsRunning()) DoEvents(25);
+void WaitFor(Shell& shell, BackgroundCommands& background) {
+  while (shell.IsRunning()) background.DoEvents(25);
 }
 
 int OpenFds() {
@@ -30,22 +30,27 @@ int OpenFds() {
 // No child of this process is left, running or unreaped.
 bool NoChildren() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
 
+class ShellTest : public ::testing::Test {
+ protected:
+  BackgroundCommands background;
+};
+
 const char* kEightMegabytes = "head -c 8388608 /dev/zero | tr '\\0' x";
 
-TEST(Shell, WaitingModeCollectsLargeOutput) {
-  Shell shell;
+TEST_F(ShellTest, WaitingModeCollectsLargeOutput) {
+  Shell shell(background);
   shell.Execute(kEightMegabytes);
   EXPECT_FALSE(shell.IsRunning());
   EXPECT_EQ(shell.ExitCode(), 0);
   EXPECT_EQ(shell.Result(), std::string(8388608, 'x'));
 }
 
-TEST(Shell, BackgroundModeCollectsLargeOutputWhileEventsRun) {
+TEST_F(ShellTest, BackgroundModeCollectsLargeOutputWhileEventsRun) {
   for (int mode : {1, 2}) {
-    Shell shell;
+    Shell shell(background);
     shell.SetMode(mode);
     shell.Execute(kEightMegabytes);
-    WaitFor(shell);
+    WaitFor(shell, background);
     EXPECT_EQ(shell.ExitCode(), 0);
     EXPECT_EQ(shell.Result().size(), 8388608u);
     EXPECT_EQ(shell.Result().find_first_not_of('x'), std::string::npos);
@@ -53,32 +58,32 @@ TEST(Shell, BackgroundModeCollectsLargeOutputWhileEventsRun) {
   EXPECT_TRUE(NoChildren());
 }
 
-TEST(Shell, BackgroundStartReturnsAtOnceAndEventsReturnWhenItEnds) {
-  Shell shell;
+TEST_F(ShellTest, BackgroundStartReturnsAtOnceAndEventsReturnWhenItEnds) {
+  Shell shell(background);
   shell.SetMode(1);
   auto start = Clock::now();
   shell.Execute("sleep 1; echo done");
   EXPECT_LT(SecondsSince(start), 0.8);
   EXPECT_TRUE(shell.IsRunning());
 
-  DoEvents(20);  // bounded by its time, not by the command
+  background.DoEvents(20);  // bounded by its time, not by the command
   EXPECT_LT(SecondsSince(start), 0.8);
   EXPECT_TRUE(shell.IsRunning());
 
-  DoEvents(60000);  // returns once the command has ended
+  background.DoEvents(60000);  // returns once the command has ended
   EXPECT_LT(SecondsSince(start), 30);
   EXPECT_FALSE(shell.IsRunning());
   EXPECT_EQ(shell.Result(), "done\n");
   EXPECT_TRUE(NoChildren());
 }
 
-TEST(Shell, EventsReturnAtOnceWhenNothingRuns) {
+TEST_F(ShellTest, EventsReturnAtOnceWhenNothingRuns) {
   auto start = Clock::now();
-  for (int i = 0; i < 10000; ++i) DoEvents(10);
+  for (int i = 0; i < 10000; ++i) background.DoEvents(10);
   EXPECT_LT(SecondsSince(start), 1.0);
 }
 
-TEST(Shell, ExitCodeIsTheShells) {
+TEST_F(ShellTest, ExitCodeIsTheShells) {
   const std::pair<const char*, int> cases[] = {
       {"true", 0},
       {"exit 3", 3},
@@ -90,66 +95,66 @@ TEST(Shell, ExitCodeIsTheShells) {
   };
   for (int mode : {0, 1}) {
     for (const auto& [command, status] : cases) {
-      Shell shell;
+      Shell shell(background);
       shell.SetMode(mode);
       shell.Execute(command);
-      WaitFor(shell);
+      WaitFor(shell, background);
       EXPECT_EQ(shell.ExitCode(), status) << command << " in mode " << mode;
     }
   }
 }
 
-TEST(Shell, OnlyStandardOutputIsCollected) {
-  Shell shell;
+TEST_F(ShellTest, OnlyStandardOutputIsCollected) {
+  Shell shell(background);
   shell.Execute("echo out; echo err >&2; ls /no/such/path");
   EXPECT_EQ(shell.Result(), "out\n");
 }
 
-TEST(Shell, CommandsReadNothingAndInheritNoDescriptors) {
+TEST_F(ShellTest, CommandsReadNothingAndInheritNoDescriptors) {
   int unrelated = open("/dev/null", O_RDONLY);  // deliberately without close-on-exec
   ASSERT_GE(unrelated, 3);
-  Shell shell;
+  Shell shell(background);
   shell.Execute("cat; ls /proc/$$/fd");
   close(unrelated);
   EXPECT_EQ(shell.Result(), "0\n1\n2\n");
 }
 
-TEST(Shell, CommandThatClosesItsOutputStillRunsUntilItExits) {
-  Shell shell;
+TEST_F(ShellTest, CommandThatClosesItsOutputStillRunsUntilItExits) {
+  Shell shell(background);
   shell.SetMode(1);
   shell.Execute("echo early; exec >&-; sleep 0.2; exit 4");
-  WaitFor(shell);
+  WaitFor(shell, background);
   EXPECT_EQ(shell.ExitCode(), 4);
   EXPECT_EQ(shell.Result(), "early\n");
 }
 
-TEST(Shell, SeveralBackgroundCommandsAndReuse) {
-  Shell a, b;
+TEST_F(ShellTest, SeveralBackgroundCommandsAndReuse) {
+  Shell a(background), b(background);
   a.SetMode(1);
   b.SetMode(1);
   a.Execute("sleep 0.1; echo a");
   b.Execute("echo b");
-  while (a.IsRunning() || b.IsRunning()) DoEvents(25);
+  while (a.IsRunning() || b.IsRunning()) background.DoEvents(25);
   EXPECT_EQ(a.Result(), "a\n");
   EXPECT_EQ(b.Result(), "b\n");
 
   b.Execute("echo again; exit 2");
-  WaitFor(b);
+  WaitFor(b, background);
   EXPECT_EQ(b.Result(), "again\n");
   EXPECT_EQ(b.ExitCode(), 2);
 }
 
-TEST(Shell, RunnerGoneWhileRunningLeavesNothingBehind) {
+TEST_F(ShellTest, RunnerGoneWhileRunningLeavesNothingBehind) {
   int fdsBefore = OpenFds();
   auto start = Clock::now();
   {
-    Shell shell;
+    Shell shell(background);
     shell.SetMode(1);
     shell.Execute("sleep 30 | sleep 30");
-    DoEvents(10);
+    background.DoEvents(10);
   }
   {
-    Shell shell;
+    Shell shell(background);
     shell.SetMode(2);
     shell.Execute("echo x");
     shell.Execute("sleep 30");  // replaces the first command
@@ -157,18 +162,18 @@ TEST(Shell, RunnerGoneWhileRunningLeavesNothingBehind) {
   EXPECT_LT(SecondsSince(start), 10);
   EXPECT_TRUE(NoChildren());
   EXPECT_EQ(OpenFds(), fdsBefore);
-  DoEvents(1000);
+  background.DoEvents(1000);
   EXPECT_LT(SecondsSince(start), 10);
 }
 
-TEST(Shell, QuoteRoundTripsHostileText) {
+TEST_F(ShellTest, QuoteRoundTripsHostileText) {
   const std::string texts[] = {
       "plain",      "",           "with space", "it's",        "\"double\"", "$HOME",  "$(echo no)",
       "`echo no`",  "back\\slash", "new\nline",  "-n",          "--help",     "*",      "a;b|c&d",
       "'",          "''",         "tab\there",  "\xC3\xA9t\xC3\xA9", "!x",    "~root",  "{a,b}",
   };
   for (const std::string& text : texts) {
-    Shell shell;
+    Shell shell(background);
     shell.Execute("printf %s " + Shell::Quote(text));
     EXPECT_EQ(shell.Result(), text) << Shell::Quote(text);
     EXPECT_EQ(shell.ExitCode(), 0) << Shell::Quote(text);

@@ -1,5 +1,6 @@
 #include "platform/Url.h"
 
+#include <charconv>
 #include <cstdint>
 
 namespace mediasweep {
@@ -9,11 +10,14 @@ namespace {
 bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// The byte that the two hexadecimal digits after a '%' give; none unless both are digits.
+std::optional<char> EscapedByte(std::string_view text, size_t percentAt) {
+  if (percentAt + 2 >= text.size()) return std::nullopt;
+  const char* first = text.data() + percentAt + 1;
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(first, first + 2, value, 16);
+  if (error != std::errc() || end != first + 2) return std::nullopt;
+  return static_cast<char>(value);
 }
 
 // Characters a URL may hold as they stand; '%' and '#' are checked apart.
@@ -37,7 +41,7 @@ bool IsWellFormed(std::string_view text) {
       if (sawHash) return false;
       sawHash = true;
     } else if (c == '%') {
-      if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0) return false;
+      if (!EscapedByte(text, i)) return false;
       i += 2;
     } else if (!IsUrlCharacter(c)) {
       return false;
@@ -113,7 +117,7 @@ std::optional<std::string> FileSystemPathOfURL(std::string_view text) {
   path.reserve(rest.size());
   for (size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] == '%') {
-      path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+      path += *EscapedByte(rest, i);
       i += 2;
     } else {
       path += rest[i];

@@ -1,7 +1,6 @@
-#include "MediaSweep.h"
+#include "Dispatcher.h"
 
 #include "App.h"
-#include "platform/Shell.h"
 
 namespace mediasweep {
 
@@ -95,18 +94,13 @@ ResultList App::MediaSweep(const std::string& path) {
     case SessionReader::FCPXMLSession:
       return withStream([&](TextStream& s) { return FCP_XMLSession(s); });
     case SessionReader::FCPXProject: {
-      Shell shell;
-      shell.SetMode(1);
       // The shell path is absolute and quoted, so no file name is read as an option or as syntax.
-      shell.Execute("strings " + item->ShellPath() + " | grep rfile:");
-      do {
-        DoEvents(25);
-      } while (shell.IsRunning());
-      if (shell.ExitCode() != 0) {
+      const CommandRun references = RunAndWait("strings " + item->ShellPath() + " | grep rfile:", 1, 25);
+      if (references.exitCode != 0) {
         result.push_back("");
         return result;
       }
-      return FCPX_Project(shell.Result());
+      return FCPX_Project(references.output);
     }
     case SessionReader::ProTools:
       return ProToolsSession(*item);

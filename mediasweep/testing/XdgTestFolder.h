@@ -1,8 +1,8 @@
 #pragma once
 // Test use only. A private XDG data and configuration folder that holds the file types and the
 // desktop applications a test chooses, so that GIO's answers (kind, default application) do not
-// depend on the machine. GIO reads these folders once per process: use the environment for a new
-// process (CommandPrefix), or Apply() in a child before GIO is first used.
+// depend on the machine. GIO reads these folders once per process, so they are given to a new
+// process through its environment (CommandPrefix).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "testing/TempDir.h"
 
 namespace mediasweep::test {
 
@@ -31,18 +33,12 @@ struct XdgApplication {
 
 class XdgTestFolder {
  public:
-  XdgTestFolder(const std::vector<XdgFileType>& types, const std::vector<XdgApplication>& applications) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "xdgtest.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-    root_ = pattern;
+  XdgTestFolder(const std::vector<XdgFileType>& types, const std::vector<XdgApplication>& applications)
+      : root_(folder_.Path()) {
     for (const char* dir : {"data/mime/packages", "data/applications", "config", "system-data", "system-config"})
       std::filesystem::create_directories(root_ + "/" + dir);
     WriteTypes(types);
     WriteApplications(applications);
-  }
-  ~XdgTestFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
   XdgTestFolder(const XdgTestFolder&) = delete;
   XdgTestFolder& operator=(const XdgTestFolder&) = delete;
@@ -65,10 +61,6 @@ class XdgTestFolder {
     std::string prefix;
     for (const auto& [name, value] : Environment()) prefix += name + "=" + Quoted(value) + " ";
     return prefix;
-  }
-
-  void Apply() const {
-    for (const auto& [name, value] : Environment()) setenv(name.c_str(), value.c_str(), 1);
   }
 
  private:
@@ -125,6 +117,7 @@ class XdgTestFolder {
     }
   }
 
+  TempDir folder_;
   std::string root_;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
-// Helpers shared by the tests: a temporary folder, a stand-in for the desktop's file types, an
+// Helpers shared by the tests: a stand-in for the desktop's file types, an
 // in-process run of the application object and a run of the real program.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -20,47 +23,12 @@
 #include <gtest/gtest.h>
 
 #include "App.h"
+#include "testing/TempDir.h"
 #include "platform/FileTypes.h"
 
 extern char** environ;
 
 namespace mediasweep::test {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mstest.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-
-  // Writes bytes to a file below the folder, making its folders; gives the file's absolute path.
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path file = std::filesystem::path(path_) / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file.string();
-  }
-
-  std::string MakeFolder(const std::string& name) const {
-    std::filesystem::path folder = std::filesystem::path(path_) / name;
-    std::filesystem::create_directories(folder);
-    return folder.string();
-  }
-
- private:
-  std::string path_;
-};
 
 // Kinds and applications by absolute path, with defaults for every other file.
 class FakeFileTypes : public FileTypes {
@@ -81,6 +49,37 @@ class FakeFileTypes : public FileTypes {
     return it == applications.end() ? defaultApplication : it->second;
   }
 };
+
+// The ids of the unprivileged user "nobody", looked up before any fork.
+struct Unprivileged {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+inline Unprivileged NobodyIds() {
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) throw std::runtime_error("no user nobody");
+  return {nobody->pw_uid, nobody->pw_gid};
+}
+
+// In a forked child: drops root for "nobody", so permission checks hold even where the tests run
+// as root. Does nothing for an unprivileged process.
+inline bool DropRootInChild(const Unprivileged& ids) {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(ids.gid) == 0 && setuid(ids.uid) == 0;
+}
+
+// Runs a check in a child that holds no root rights; gives 0 when the check held, 1 when it did
+// not, 2 when the rights could not be dropped.
+inline int CheckUnprivileged(const std::function<bool()>& check) {
+  const Unprivileged ids = NobodyIds();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) _exit(!DropRootInChild(ids) ? 2 : check() ? 0 : 1);
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
 
 struct AppRun {
   std::string out;
@@ -112,10 +111,12 @@ struct ProgramRun {
 };
 
 // Runs a program with the given arguments (argv[0] included), extra environment assignments and
-// working folder, and collects both output streams while it runs.
+// working folder, and collects both output streams while it runs. Unprivileged runs it without
+// root rights (status 126 when they cannot be dropped).
 inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment = {},
-                             const std::string& workingFolder = "") {
+                             const std::string& workingFolder = "", bool unprivileged = false) {
+  const Unprivileged ids = unprivileged ? NobodyIds() : Unprivileged{};
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
@@ -138,6 +139,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
   if (pid == 0) {
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
+    if (unprivileged && !DropRootInChild(ids)) _exit(126);
     if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -189,9 +191,9 @@ class CliFixture : public ::testing::Test {
     work = dir.MakeFolder("work");
   }
 
-  ProgramRun Run(std::vector<std::string> arguments) {
+  ProgramRun Run(std::vector<std::string> arguments, bool unprivileged = false) {
     arguments.insert(arguments.begin(), MEDIASWEEP_BIN);
-    ProgramRun run = RunProgram(arguments, environment, work);
+    ProgramRun run = RunProgram(arguments, environment, work, unprivileged);
     EXPECT_EQ(run.err, "") << "standard error must stay empty";
     return run;
   }

@@ -9,6 +9,7 @@
 
 #include "platform/Failure.h"
 #include "platform/linux/FileTextStream.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace mediasweep {
 
@@ -28,27 +29,24 @@ void PreferLargePages(const char* data, size_t size) {
 
 class FileTextStream : public TextStream {
  public:
-  FileTextStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~FileTextStream() override { Close(); }
-  FileTextStream(const FileTextStream&) = delete;
-  FileTextStream& operator=(const FileTextStream&) = delete;
+  FileTextStream(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
   void Rewind() override {
     RequireOpen();
-    if (lseek(fd_, 0, SEEK_SET) < 0) throw Failure(Reason("cannot rewind", path_, errno));
+    if (lseek(fd_.Get(), 0, SEEK_SET) < 0) throw Failure(Reason("cannot rewind", path_, errno));
   }
 
   std::string ReadAll() override {
     RequireOpen();
     std::string bytes;
     struct stat st {};
-    if (fstat(fd_, &st) == 0 && st.st_size > 0) {
+    if (fstat(fd_.Get(), &st) == 0 && st.st_size > 0) {
       bytes.reserve(static_cast<size_t>(st.st_size));
       PreferLargePages(bytes.data(), static_cast<size_t>(st.st_size));
     }
     char buffer[65536];
     for (;;) {
-      ssize_t n = read(fd_, buffer, sizeof buffer);
+      ssize_t n = read(fd_.Get(), buffer, sizeof buffer);
       if (n > 0) {
         bytes.append(buffer, static_cast<size_t>(n));
       } else if (n == 0) {
@@ -59,17 +57,14 @@ class FileTextStream : public TextStream {
     }
   }
 
-  void Close() override {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
+  void Close() override { fd_.Reset(); }
 
  private:
   void RequireOpen() const {
-    if (fd_ < 0) throw Failure("the stream on " + path_ + " is closed");
+    if (!fd_.Valid()) throw Failure("the stream on " + path_ + " is closed");
   }
 
-  int fd_;
+  UniqueFd fd_;
   std::string path_;
 };
 
@@ -77,28 +72,18 @@ class FileTextStream : public TextStream {
 
 std::unique_ptr<TextStream> OpenFileTextStream(const std::string& path) {
   // Non-blocking, so that a pipe without a writer cannot hang the open.
-  int fd;
+  UniqueFd fd;
   do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Failure(Reason("cannot open", path, errno));
+    fd = UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  } while (!fd.Valid() && errno == EINTR);
+  if (!fd.Valid()) throw Failure(Reason("cannot open", path, errno));
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    const int error = errno;
-    close(fd);
-    throw Failure(Reason("cannot open", path, error));
-  }
-  if (S_ISDIR(st.st_mode)) {
-    close(fd);
-    throw Failure(Reason("cannot open", path, EISDIR));
-  }
+  if (fstat(fd.Get(), &st) != 0) throw Failure(Reason("cannot open", path, errno));
+  if (S_ISDIR(st.st_mode)) throw Failure(Reason("cannot open", path, EISDIR));
   // A pipe or a device may never end; a project is a plain file.
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    throw Failure("cannot open " + path + ": not a regular file");
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return std::make_unique<FileTextStream>(fd, path);
+  if (!S_ISREG(st.st_mode)) throw Failure("cannot open " + path + ": not a regular file");
+  fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+  return std::make_unique<FileTextStream>(std::move(fd), path);
 }
 
 }  // namespace mediasweep

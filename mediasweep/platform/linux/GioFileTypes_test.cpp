@@ -11,7 +11,7 @@
 #include "platform/Shell.h"
 #include "platform/SystemFileTypes.h"
 #include "platform/linux/GioFileTypes.h"
-#include "platform/linux/XdgTestFolder.h"
+#include "testing/XdgTestFolder.h"
 
 namespace mediasweep {
 namespace {
@@ -42,7 +42,8 @@ std::string SelfPath() { return std::filesystem::read_symlink("/proc/self/exe").
 std::vector<std::string> Probe(const test::XdgTestFolder& xdg, const std::vector<std::string>& files) {
   std::string list;
   for (const std::string& file : files) list += file + "\n";
-  Shell shell;
+  BackgroundCommands background;
+  Shell shell(background);
   shell.Execute(xdg.CommandPrefix() + kProbeVariable + "=" + Shell::Quote(list) + " " + Shell::Quote(SelfPath()));
   EXPECT_EQ(shell.ExitCode(), 0);
   std::vector<std::string> answers;

@@ -1,11 +1,12 @@
-#include "MediaSweep.h"
+#include "Dispatcher.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "App.h"
-#include "TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace mediasweep {
 namespace {
@@ -87,6 +88,28 @@ TEST(SelectRule, AsksForTheApplicationOnlyWhenARuleHasTheFilesKind) {
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(SelectRule("Final Cut Pro Project File", application, "")->reader, R::FinalCutPro7);
   EXPECT_EQ(asked, 1);
+}
+
+TEST(DispatchRules, TenRulesOnePerReaderEachReachableByItsKindAndItsExtension) {
+  ASSERT_EQ(DispatchRules.size(), 10u);
+  std::set<SessionReader> readers;
+  std::set<std::string_view> kinds, extensions;
+  for (const DispatchRule& rule : DispatchRules) {
+    SCOPED_TRACE(std::string(rule.kind));
+    EXPECT_TRUE(readers.insert(rule.reader).second);
+    EXPECT_TRUE(kinds.insert(rule.kind).second);
+    EXPECT_EQ(rule.applicationTest == ApplicationTest::None, rule.application.empty());
+    const std::optional<std::string> application =
+        rule.applicationTest == ApplicationTest::None ? std::nullopt
+                                                      : std::optional<std::string>(rule.application);
+    EXPECT_EQ(SelectRule(std::string(rule.kind), [&] { return application; }, ""), &rule);
+    if (rule.extension) {
+      EXPECT_TRUE(extensions.insert(*rule.extension).second);
+      EXPECT_EQ(SelectRule("Document", [] { return std::nullopt; }, std::string(*rule.extension)),
+                &rule);
+    }
+  }
+  EXPECT_EQ(extensions.size(), 9u);  // every rule but Soundtrack Pro's
 }
 
 class MediaSweepTest : public ::testing::Test {

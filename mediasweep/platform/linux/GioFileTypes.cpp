@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "platform/SystemFileTypes.h"
 #include "platform/linux/GioFileTypes.h"
 
 namespace mediasweep {
@@ -52,7 +51,5 @@ std::optional<std::string> GioFileTypes::ApplicationName(const FileItem& file) {
   if (name == nullptr) return std::nullopt;
   return std::string(name);
 }
-
-std::unique_ptr<FileTypes> MakeSystemFileTypes() { return std::make_unique<GioFileTypes>(); }
 
 }  // namespace mediasweep

@@ -1,0 +1,76 @@
+#pragma once
+// Forward-only scans of a byte text for markers. Each visitor returns where the search goes on
+// (kEndScan stops it), so every reader states its own resume rule.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace mediasweep {
+
+inline constexpr size_t kEndScan = std::string_view::npos;
+
+// Each occurrence of a marker, from the first byte on; visit(markerAt) gives the resume position.
+template <typename Visit>
+void ScanMarker(std::string_view bytes, std::string_view marker, Visit visit) {
+  size_t p = 0;
+  for (;;) {
+    const size_t m = bytes.find(marker, p);
+    if (m == std::string_view::npos) return;
+    p = visit(m);
+    if (p == kEndScan) return;
+  }
+}
+
+struct Delimited {
+  std::string_view value;
+  size_t endAt;  // where the end marker stands
+};
+
+// The bytes from `from` up to the next end marker; none when no end marker follows.
+inline std::optional<Delimited> ValueUpTo(std::string_view bytes, size_t from,
+                                          std::string_view endMarker) {
+  const size_t e = bytes.find(endMarker, from);
+  if (e == std::string_view::npos) return std::nullopt;
+  return Delimited{bytes.substr(from, e - from), e};
+}
+
+// Each value between a start marker and the next end marker after it; visit(value) gives the
+// resume position. A start marker without an end marker ends the scan.
+template <typename Visit>
+void ScanBetween(std::string_view bytes, std::string_view startMarker, std::string_view endMarker,
+                 Visit visit) {
+  ScanMarker(bytes, startMarker, [&](size_t s) {
+    const std::optional<Delimited> found = ValueUpTo(bytes, s + startMarker.size(), endMarker);
+    return found ? visit(*found) : kEndScan;
+  });
+}
+
+struct LengthPrefixed {
+  size_t markerAt;
+  bool hasLength;          // false when the marker ends the text
+  size_t length;           // the byte after the marker, 0 when there is none
+  size_t valueAt;          // just after the length byte
+  std::string_view value;  // `length` bytes from valueAt, cut at the end of the text
+};
+
+// One pass over the whole text per marker, in the order given, so one pass finds its marker
+// inside a value that another pass skipped over. The byte after a marker is the length of the
+// value that follows it; visit(record) gives the resume position within the pass.
+template <typename Visit>
+void ScanLengthPrefixed(std::string_view bytes, std::span<const std::string_view> markers,
+                        Visit visit) {
+  for (std::string_view marker : markers) {
+    ScanMarker(bytes, marker, [&](size_t m) {
+      const size_t lengthAt = m + marker.size();
+      const bool hasLength = lengthAt < bytes.size();
+      const size_t length = hasLength ? static_cast<unsigned char>(bytes[lengthAt]) : 0;
+      const size_t valueAt = lengthAt + 1;
+      const std::string_view value =
+          valueAt < bytes.size() ? bytes.substr(valueAt, length) : std::string_view();
+      return visit(LengthPrefixed{m, hasLength, length, valueAt, value});
+    });
+  }
+}
+
+}  // namespace mediasweep
