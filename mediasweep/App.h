@@ -52,8 +52,8 @@ class App {
     std::string output;
   };
   CommandRun RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds);
-  void Print(const std::string& text);          // one line feed after the text
-  [[noreturn]] void Quit(int status);           // throws RunEnded
+  void Print(const std::string& text);  // one line feed after the text
+  [[noreturn]] void Quit(int status);   // throws RunEnded
 
  private:
   std::string URLToPath(const std::string& url);

@@ -1,10 +1,11 @@
+#include "App.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "App.h"
-#include "testing/TestSupport.h"
 #include "platform/Failure.h"
+#include "testing/TestSupport.h"
 
 namespace mediasweep {
 namespace {

@@ -62,8 +62,8 @@ ResultList App::MediaSweep(const std::string& path) {
   }
 
   const std::string kind = types_.Kind(*item);
-  const DispatchRule* rule =
-      SelectRule(kind, [&] { return types_.ApplicationName(*item); }, Extension(path));
+  const DispatchRule* rule = SelectRule(
+      kind, [&] { return types_.ApplicationName(*item); }, Extension(path));
   if (rule == nullptr) {
     Print("mediasweep: unknown session filetype - " + path);
     return result;
@@ -95,7 +95,8 @@ ResultList App::MediaSweep(const std::string& path) {
       return withStream([&](TextStream& s) { return FCP_XMLSession(s); });
     case SessionReader::FCPXProject: {
       // The shell path is absolute and quoted, so no file name is read as an option or as syntax.
-      const CommandRun references = RunAndWait("strings " + item->ShellPath() + " | grep rfile:", 1, 25);
+      const CommandRun references =
+          RunAndWait("strings " + item->ShellPath() + " | grep rfile:", 1, 25);
       if (references.exitCode != 0) {
         result.push_back("");
         return result;

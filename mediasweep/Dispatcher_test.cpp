@@ -69,12 +69,13 @@ TEST(SelectRule, KindWithApplicationOrExtensionInTableOrder) {
       {"", std::nullopt, "", std::nullopt},
   };
   for (const SelectCase& c : cases) {
-    const DispatchRule* rule = SelectRule(c.kind, [&] { return c.application; }, c.extension);
+    const DispatchRule* rule = SelectRule(
+        c.kind, [&] { return c.application; }, c.extension);
     std::optional<SessionReader> got;
     if (rule != nullptr) got = rule->reader;
     EXPECT_EQ(got, c.expected) << "kind '" << c.kind << "' application '"
-                               << c.application.value_or("(none)") << "' extension '"
-                               << c.extension << "'";
+                               << c.application.value_or("(none)") << "' extension '" << c.extension
+                               << "'";
   }
 }
 
@@ -100,12 +101,16 @@ TEST(DispatchRules, TenRulesOnePerReaderEachReachableByItsKindAndItsExtension) {
     EXPECT_TRUE(kinds.insert(rule.kind).second);
     EXPECT_EQ(rule.applicationTest == ApplicationTest::None, rule.application.empty());
     const std::optional<std::string> application =
-        rule.applicationTest == ApplicationTest::None ? std::nullopt
-                                                      : std::optional<std::string>(rule.application);
-    EXPECT_EQ(SelectRule(std::string(rule.kind), [&] { return application; }, ""), &rule);
+        rule.applicationTest == ApplicationTest::None
+            ? std::nullopt
+            : std::optional<std::string>(rule.application);
+    EXPECT_EQ(SelectRule(
+                  std::string(rule.kind), [&] { return application; }, ""),
+              &rule);
     if (rule.extension) {
       EXPECT_TRUE(extensions.insert(*rule.extension).second);
-      EXPECT_EQ(SelectRule("Document", [] { return std::nullopt; }, std::string(*rule.extension)),
+      EXPECT_EQ(SelectRule(
+                    "Document", [] { return std::nullopt; }, std::string(*rule.extension)),
                 &rule);
     }
   }

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "App.h"
-#include "testing/TestSupport.h"
 #include "platform/Failure.h"
+#include "testing/TestSupport.h"
 
 namespace mediasweep {
 namespace {
@@ -26,9 +26,9 @@ class EnclosingFolderReadersTest : public ::testing::Test {
 
 TEST_F(EnclosingFolderReadersTest, GivesTheParentFolderAsOneShellWord) {
   EXPECT_EQ(Both(dir.Write("Songs/Demo.logic", "")), (ResultList{dir.Path() + "/Songs"}));
-  EXPECT_EQ(Both(dir.Write("My Songs/Demo.ptf", "")), (ResultList{"'" + dir.Path() + "/My Songs'"}));
-  EXPECT_EQ(Both(dir.Write("it's/Demo.ptf", "")),
-            (ResultList{"'" + dir.Path() + "/it'\\''s'"}));
+  EXPECT_EQ(Both(dir.Write("My Songs/Demo.ptf", "")),
+            (ResultList{"'" + dir.Path() + "/My Songs'"}));
+  EXPECT_EQ(Both(dir.Write("it's/Demo.ptf", "")), (ResultList{"'" + dir.Path() + "/it'\\''s'"}));
 }
 
 TEST_F(EnclosingFolderReadersTest, NeverReadsTheFile) {

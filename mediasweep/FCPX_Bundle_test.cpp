@@ -25,7 +25,9 @@ class FCPX_BundleTest : public ::testing::Test {
     fs::create_directories(link.parent_path());
     fs::create_symlink(target, link);
   }
-  void Plain(const std::string& at) { tmp.Write(fs::path(library).filename().string() + "/" + at, "x"); }
+  void Plain(const std::string& at) {
+    tmp.Write(fs::path(library).filename().string() + "/" + at, "x");
+  }
 
   List Read(const std::string& path, bool all = true) {
     app.IncludeReferencedFiles = all;

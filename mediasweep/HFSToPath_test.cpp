@@ -15,8 +15,8 @@ TEST(HFSToPath, DropsNulBytesThenTurnsColonsIntoSlashes) {
       {"a:b:c", "/Volumes/a/b/c"},
       {"Disk:Users:me:Loop.aif", "/Volumes/Disk/Users/me/Loop.aif"},
       {std::string("\0a\0:\0b", 6), "/Volumes/a/b"},
-      {"a/b:c", "/Volumes/a/b/c"},   // a slash already there stays
-      {"::x:", "/Volumes///x/"},     // nothing merged or removed
+      {"a/b:c", "/Volumes/a/b/c"},  // a slash already there stays
+      {"::x:", "/Volumes///x/"},    // nothing merged or removed
       {"", "/Volumes/"},
       {"\xC3\xA9t\xE9", "/Volumes/\xC3\xA9t\xE9"},  // other bytes untouched
   };

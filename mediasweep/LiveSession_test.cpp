@@ -32,10 +32,16 @@ class LiveSessionTest : public ::testing::Test {
 using List = ResultList;
 
 TEST_F(LiveSessionTest, ReadsLengthPrefixedColonPaths) {
-  EXPECT_EQ(Scan(A + "\x05" "a:b:c"), List{"/Volumes/a/b/c"});
+  EXPECT_EQ(Scan(A + "\x05"
+                     "a:b:c"),
+            List{"/Volumes/a/b/c"});
   EXPECT_EQ(Scan("junk" + Record(A, "Disk:Users:me:Loop.aif") + "tail"),
             List{"/Volumes/Disk/Users/me/Loop.aif"});
-  EXPECT_EQ(Scan(B + std::string("\x06\x00" "a\x00:\x00" "b", 7)), List{"/Volumes/a/b"});
+  EXPECT_EQ(Scan(B + std::string("\x06\x00"
+                                 "a\x00:\x00"
+                                 "b",
+                                 7)),
+            List{"/Volumes/a/b"});
   EXPECT_EQ(Scan(Record(A, "a/b:c")), List{"/Volumes/a/b/c"});
   // Lengths above 127 are unsigned.
   const std::string longName(200, 'x');
@@ -54,18 +60,22 @@ TEST_F(LiveSessionTest, ResumesAfterThePath) {
   // The pass's own marker inside a path is skipped; the other pass finds its marker there.
   EXPECT_EQ(Scan(Record(A, "p" + Record(A, "inner"))),
             List{"/Volumes/p" + std::string("\xFC\x02\x05") + "inner"});
-  EXPECT_EQ(Scan(Record(A, "p" + Record(B, "q"))),
-            (List{"/Volumes/p\x11\x02\x01q", "/Volumes/q"}));
+  EXPECT_EQ(Scan(Record(A, "p" + Record(B, "q"))), (List{"/Volumes/p\x11\x02\x01q", "/Volumes/q"}));
   // Length 0: the entry "/Volumes/" and the search goes on at m + 5.
   EXPECT_EQ(Scan(A + '\0' + Record(A, "next")), (List{"/Volumes/", "/Volumes/next"}));
 }
 
 TEST_F(LiveSessionTest, TruncatedRecordsAreCutAtTheEnd) {
-  EXPECT_EQ(Scan("xx" + A), List{"/Volumes/"});               // marker ends the file
-  EXPECT_EQ(Scan(A + "\x01"), List{"/Volumes/"});              // length, but no path byte
-  EXPECT_EQ(Scan(A + "\xFF" "V:short"), List{"/Volumes/V/short"});
-  EXPECT_EQ(Scan(Record(B, "b") + A + "\x09" "V:a"), (List{"/Volumes/V/a", "/Volumes/b"}));
-  EXPECT_EQ(Scan(std::string("\xFC\x00\x02", 3)), List{});     // a partial marker is none
+  EXPECT_EQ(Scan("xx" + A), List{"/Volumes/"});    // marker ends the file
+  EXPECT_EQ(Scan(A + "\x01"), List{"/Volumes/"});  // length, but no path byte
+  EXPECT_EQ(Scan(A + "\xFF"
+                     "V:short"),
+            List{"/Volumes/V/short"});
+  EXPECT_EQ(Scan(Record(B, "b") + A +
+                 "\x09"
+                 "V:a"),
+            (List{"/Volumes/V/a", "/Volumes/b"}));
+  EXPECT_EQ(Scan(std::string("\xFC\x00\x02", 3)), List{});  // a partial marker is none
 }
 
 TEST_F(LiveSessionTest, NoMarkerGivesAnEmptyList) {

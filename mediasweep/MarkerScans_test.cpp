@@ -13,17 +13,35 @@ using namespace std::string_view_literals;
 TEST(MarkerScans, MarkerScanResumesWhereTheVisitorSays) {
   const std::string_view text = "xAAAAyAA";
   std::vector<size_t> everyByte, pastMarker, untilFirst;
-  ScanMarker(text, "AA", [&](size_t m) { everyByte.push_back(m); return m + 1; });
-  ScanMarker(text, "AA", [&](size_t m) { pastMarker.push_back(m); return m + 2; });
-  ScanMarker(text, "AA", [&](size_t m) { untilFirst.push_back(m); return kEndScan; });
+  ScanMarker(text, "AA", [&](size_t m) {
+    everyByte.push_back(m);
+    return m + 1;
+  });
+  ScanMarker(text, "AA", [&](size_t m) {
+    pastMarker.push_back(m);
+    return m + 2;
+  });
+  ScanMarker(text, "AA", [&](size_t m) {
+    untilFirst.push_back(m);
+    return kEndScan;
+  });
   EXPECT_EQ(everyByte, (std::vector<size_t>{1, 2, 3, 6}));
   EXPECT_EQ(pastMarker, (std::vector<size_t>{1, 3, 6}));
   EXPECT_EQ(untilFirst, (std::vector<size_t>{1}));
 
   std::vector<size_t> none;
-  ScanMarker("", "AA", [&](size_t m) { none.push_back(m); return m + 1; });
-  ScanMarker("A", "AA", [&](size_t m) { none.push_back(m); return m + 1; });
-  ScanMarker("AA", "AA", [&](size_t m) { none.push_back(m); return size_t{1000}; });
+  ScanMarker("", "AA", [&](size_t m) {
+    none.push_back(m);
+    return m + 1;
+  });
+  ScanMarker("A", "AA", [&](size_t m) {
+    none.push_back(m);
+    return m + 1;
+  });
+  ScanMarker("AA", "AA", [&](size_t m) {
+    none.push_back(m);
+    return size_t{1000};
+  });
   EXPECT_EQ(none, (std::vector<size_t>{0}));
 }
 
@@ -64,10 +82,18 @@ TEST(MarkerScans, LengthPrefixedPassesOnePerMarker) {
     return seen;
   };
   // The first pass skips the N inside its value; the second pass finds it.
-  EXPECT_EQ(collect("M\x03N\x01" "aN\x01" "c"),
-            (std::vector<Seen>{{'M', 0, true, "N\x01" "a"}, {'N', 2, true, "a"}, {'N', 5, true, "c"}}));
+  EXPECT_EQ(collect("M\x03N\x01"
+                    "aN\x01"
+                    "c"),
+            (std::vector<Seen>{{'M', 0, true,
+                                "N\x01"
+                                "a"},
+                               {'N', 2, true, "a"},
+                               {'N', 5, true, "c"}}));
   // A length past the end takes what is left; a marker at the very end has no length byte.
-  EXPECT_EQ(collect("M\x09" "ab"), (std::vector<Seen>{{'M', 0, true, "ab"}}));
+  EXPECT_EQ(collect("M\x09"
+                    "ab"),
+            (std::vector<Seen>{{'M', 0, true, "ab"}}));
   EXPECT_EQ(collect("xM"), (std::vector<Seen>{{'M', 1, false, ""}}));
   EXPECT_EQ(collect("M\xFF"), (std::vector<Seen>{{'M', 0, true, ""}}));
 }

@@ -1,5 +1,4 @@
 #include <pugixml.hpp>
-
 #include <string>
 #include <string_view>
 

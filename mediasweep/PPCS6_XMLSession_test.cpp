@@ -4,9 +4,9 @@
 #include <string>
 
 #include "App.h"
+#include "platform/Failure.h"
 #include "testing/MemoryTextStream.h"
 #include "testing/TestSupport.h"
-#include "platform/Failure.h"
 
 namespace mediasweep {
 namespace {
@@ -94,9 +94,9 @@ TEST(PPCS6_XMLSession, NoPathTakenGivesTheNoMediaEntryBeforeTheFinalStage) {
 
 TEST(PPCS6_XMLSession, AnElementWithoutTextGivesAnEmptyEntry) {
   const Outcome run = Read(Project("<Media><ActualMediaFilePath/>"
-                               "<ActualMediaFilePath></ActualMediaFilePath>"
-                               "<ActualMediaFilePath>/V/a</ActualMediaFilePath></Media>"),
-                       2);
+                                   "<ActualMediaFilePath></ActualMediaFilePath>"
+                                   "<ActualMediaFilePath>/V/a</ActualMediaFilePath></Media>"),
+                           2);
   EXPECT_EQ(run.result, (List{"", "", "/V/a"}));
 }
 
@@ -129,7 +129,8 @@ TEST(PPCS6_XMLSession, RewritesSeparatorsAndClimbsToVolumes) {
 
 TEST(PPCS6_XMLSession, AFailedLoadPrintsItsNumberAndWalksWhatWasRead) {
   // Cut off inside a later element: the tree read so far is still walked.
-  const std::string cut = "<Root><Media><ActualMediaFilePath>/V/a</ActualMediaFilePath></Media><Med";
+  const std::string cut =
+      "<Root><Media><ActualMediaFilePath>/V/a</ActualMediaFilePath></Media><Med";
   for (int stage : {2, 3}) {
     const Outcome run = Read(cut, stage);
     EXPECT_EQ(run.printed.rfind("Loading XML content failed - ", 0), 0u) << run.printed;

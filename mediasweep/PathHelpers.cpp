@@ -16,8 +16,6 @@ std::string App::dirname(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string App::URLToPath(const std::string& url) {
-  return FileSystemPathOfURL(url).value_or("");
-}
+std::string App::URLToPath(const std::string& url) { return FileSystemPathOfURL(url).value_or(""); }
 
 }  // namespace mediasweep

@@ -7,7 +7,8 @@ namespace mediasweep {
 void SortByBytes(ResultList& list) { std::sort(list.begin(), list.end()); }
 
 void RemoveEntriesContaining(ResultList& list, std::string_view text) {
-  std::erase_if(list, [&](const std::string& entry) { return entry.find(text) != std::string::npos; });
+  std::erase_if(list,
+                [&](const std::string& entry) { return entry.find(text) != std::string::npos; });
 }
 
 void RemoveRepeats(ResultList& list) {

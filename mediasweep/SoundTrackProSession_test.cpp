@@ -41,8 +41,14 @@ TEST_F(SoundTrackProTest, EighteenBytesIsTheShortestUrlTaken) {
   // Passed over: the search resumes 7 + N bytes past the start of "file://", here 24.
   EXPECT_EQ(Scan(Url(u17) + "12345" + Url(u18)), List{});  // next one starts at 23
   EXPECT_EQ(Scan(Url(u17) + "123456" + Url(u18)), List{"/Volumes/ab"});
-  EXPECT_EQ(Scan("\x01" "file://" + Url(u18)), List{"/Volumes/ab"});  // at 9, resume at 9
-  EXPECT_EQ(Scan("\x02" "file://" + Url(u18)), List{});                // at 9, resume at 10
+  EXPECT_EQ(Scan("\x01"
+                 "file://" +
+                 Url(u18)),
+            List{"/Volumes/ab"});  // at 9, resume at 9
+  EXPECT_EQ(Scan("\x02"
+                 "file://" +
+                 Url(u18)),
+            List{});  // at 9, resume at 10
   EXPECT_EQ(Scan(std::string(1, '\0') + "file://" + Url(u18)), List{"/Volumes/ab"});
 }
 
@@ -63,11 +69,19 @@ TEST_F(SoundTrackProTest, AnUnresolvableUrlEndsTheScanWithErr) {
 }
 
 TEST_F(SoundTrackProTest, ALengthPastTheEndTakesTheRest) {
-  EXPECT_EQ(Scan("\xFF" "file:///Volumes/X/tail.aif"), List{"/Volumes/X/tail.aif"});
-  EXPECT_EQ(Scan("\x30" "file:///Volumes/X/tail.aif"), List{"/Volumes/X/tail.aif"});
+  EXPECT_EQ(Scan("\xFF"
+                 "file:///Volumes/X/tail.aif"),
+            List{"/Volumes/X/tail.aif"});
+  EXPECT_EQ(Scan("\x30"
+                 "file:///Volumes/X/tail.aif"),
+            List{"/Volumes/X/tail.aif"});
   // Cut short, the URL no longer resolves.
-  EXPECT_EQ(Scan("\x12" "file://"), List{"Err"});
-  for (const std::string& text : {std::string(), std::string("file://"), std::string("\x30" "file:/")})
+  EXPECT_EQ(Scan("\x12"
+                 "file://"),
+            List{"Err"});
+  for (const std::string& text : {std::string(), std::string("file://"),
+                                  std::string("\x30"
+                                              "file:/")})
     EXPECT_EQ(Scan(text), List{}) << text;
 }
 

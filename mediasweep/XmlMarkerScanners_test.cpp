@@ -60,16 +60,16 @@ TEST_F(XmlMarkerScanners, ExportResumesTenBytesPastTheQuoteAndSpace) {
 
 TEST_F(XmlMarkerScanners, ExportEndsWhereAMarkerIsMissingOrDiffers) {
   // No quote-and-space after the source: the scan ends and the entries before remain.
-  EXPECT_EQ(Export(R"(<asset id="1" src="file:///V/a" duration="1s"/><asset id="2" src="file:///V/b"/>)"),
-            List{"/V/a"});
+  EXPECT_EQ(
+      Export(R"(<asset id="1" src="file:///V/a" duration="1s"/><asset id="2" src="file:///V/b"/>)"),
+      List{"/V/a"});
   // A closing quote followed by "/>" runs on to the next quote followed by a space.
   EXPECT_EQ(Export(R"(<asset id="1" src="file:///V/a"/><x y="z" />)"), List{""});
   // Single quotes, another first attribute, two spaces, other letter case: nothing found.
-  for (const char* text : {R"(<asset id="1" src='file:///V/a' />)",
-                           R"(<asset name="n" id="1" src="file:///V/a" />)",
-                           R"(<asset  id="1" src="file:///V/a" />)",
-                           R"(<ASSET id="1" SRC="file:///V/a" />)",
-                           "<asset id=", R"(<asset id="1" src="file:)", ""})
+  for (const char* text :
+       {R"(<asset id="1" src='file:///V/a' />)", R"(<asset name="n" id="1" src="file:///V/a" />)",
+        R"(<asset  id="1" src="file:///V/a" />)", R"(<ASSET id="1" SRC="file:///V/a" />)",
+        "<asset id=", R"(<asset id="1" src="file:)", ""})
     EXPECT_EQ(Export(text), List{}) << text;
 }
 
@@ -94,7 +94,8 @@ TEST_F(XmlMarkerScanners, SessionEndsAtAMissingEndMarker) {
 
 TEST_F(XmlMarkerScanners, MarkersInAnotherEncodingAreNotFound) {
   std::string utf16 = "\xFF\xFE";
-  for (char c : std::string("<pathurl>file:///V/a</pathurl><asset id=\"1\" src=\"file:///V/a\" />")) {
+  for (char c :
+       std::string("<pathurl>file:///V/a</pathurl><asset id=\"1\" src=\"file:///V/a\" />")) {
     utf16 += c;
     utf16 += '\0';
   }

@@ -1,4 +1,5 @@
-// Runs the real program with files made here and checks its output, its error output and its status.
+// Runs the real program with files made here and checks its output, its error output and its
+// status.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,9 +35,9 @@ TEST_F(CliTest, ListsAFinalCutPro7Project) {
             "/Volumes/Media/Render Files/r.mov\n/Volumes/Media/a.mov\n/Volumes/Media/b.mov\n");
   EXPECT_EQ(run.status, 0);
 
-  for (const auto& arguments : {std::vector<std::string>{"-r", file},
-                                std::vector<std::string>{file, "-r"},
-                                std::vector<std::string>{"-c", "-r", "-a", file, "-r"}}) {
+  for (const auto& arguments :
+       {std::vector<std::string>{"-r", file}, std::vector<std::string>{file, "-r"},
+        std::vector<std::string>{"-c", "-r", "-a", file, "-r"}}) {
     run = Run(arguments);
     EXPECT_EQ(Listing(run), "/Volumes/Media/a.mov\n/Volumes/Media/b.mov\n");
     EXPECT_EQ(run.status, 0);
@@ -63,11 +64,11 @@ TEST_F(CliTest, FilesThatCannotBeReadAreNotFound) {
   };
   std::filesystem::create_symlink(dir.Path() + "/nowhere.fcp", work + "/dangling.fcp");
   const Case cases[] = {
-      {{"-x"}, "-x"},                    // an unknown option is a path
-      {{"-r"}, ""},                      // options only: the empty path
+      {{"-x"}, "-x"},  // an unknown option is a path
+      {{"-r"}, ""},    // options only: the empty path
       {{"-c", "-a"}, ""},
       {{"dangling.fcp"}, "dangling.fcp"},
-      {{"a\\b.fcp"}, "a\\\\b.fcp"},      // backslashes are shown doubled
+      {{"a\\b.fcp"}, "a\\\\b.fcp"},  // backslashes are shown doubled
       {{"/no/such/dir/x.fcp"}, "/no/such/dir/x.fcp"},
   };
   for (const Case& c : cases) {
@@ -86,8 +87,8 @@ TEST_F(CliTest, AFileWithoutReadPermissionIsNotFound) {
   std::filesystem::permissions(file, std::filesystem::perms::none);
   // Without root rights, so the permission counts wherever the tests run.
   ProgramRun run = Run({file}, true);
-  EXPECT_EQ(run.out, "mediasweep: file not found - " + file + "\nError processing \"" + file +
-                         "\".\n");
+  EXPECT_EQ(run.out,
+            "mediasweep: file not found - " + file + "\nError processing \"" + file + "\".\n");
   EXPECT_EQ(run.status, 1);
   run = Run({readable}, true);
   EXPECT_EQ(Listing(run), "/Volumes/a\n");
@@ -96,8 +97,9 @@ TEST_F(CliTest, AFileWithoutReadPermissionIsNotFound) {
 
 TEST_F(CliTest, AwkwardNamesAreTakenLiterally) {
   const std::vector<std::string> names = {
-      "my show.fcp", "it's \"quoted\".fcp", "$HOME $(touch pwned).fcp", "line\nfeed.fcp",
-      "-leading.fcp", "back\\slash.fcp", "*.fcp"};
+      "my show.fcp",    "it's \"quoted\".fcp", "$HOME $(touch pwned).fcp",
+      "line\nfeed.fcp", "-leading.fcp",        "back\\slash.fcp",
+      "*.fcp"};
   for (const std::string& name : names) {
     dir.Write("work/" + name, Record("/" + name));
     ProgramRun run = Run({name});
@@ -141,9 +143,9 @@ TEST_F(CliTest, AnUnknownFileIsReported) {
 
 TEST_F(CliTest, FinalCutProXProjectsAreReadThroughStrings) {
   const std::string nul(1, '\0');
-  dir.Write("work/p.fcpproject",
-            "bplist" + nul + "file:///Volumes/My%20Disk/b.mov?rfile:1" + nul + nul +
-                "unrelated text" + nul + "not a url rfile:" + nul + "file:///a.mov?rfile:" + nul);
+  dir.Write("work/p.fcpproject", "bplist" + nul + "file:///Volumes/My%20Disk/b.mov?rfile:1" + nul +
+                                     nul + "unrelated text" + nul + "not a url rfile:" + nul +
+                                     "file:///a.mov?rfile:" + nul);
   ProgramRun run = Run({"p.fcpproject"});
   EXPECT_EQ(Listing(run), "/Volumes/My Disk/b.mov\n\n/a.mov\n");
   EXPECT_EQ(run.status, 0);
@@ -170,8 +172,8 @@ TEST_F(CliTest, OnlyAFirstErrEntryIsAFailure) {
 
 TEST_F(CliTest, TheStringsCommandTakesAnyNameLiterally) {
   const std::string nul(1, '\0');
-  for (const std::string name : {"-n 1 $(touch pwned) `touch pwned`.fcpproject",
-                                 "a'b\"c;d|e&f\ng.fcpproject"}) {
+  for (const std::string name :
+       {"-n 1 $(touch pwned) `touch pwned`.fcpproject", "a'b\"c;d|e&f\ng.fcpproject"}) {
     dir.Write("work/" + name, "file:///x.mov?rfile:" + nul);
     ProgramRun run = Run({name});
     EXPECT_EQ(Listing(run), "/x.mov\n") << name;
@@ -184,7 +186,8 @@ TEST_F(CliTest, SeveralMegabytesOfCommandOutputDoNotStall) {
   std::string bytes;
   const int lines = 100000;
   for (int i = 0; i < lines; ++i)
-    bytes += "file:///Volumes/Media/clip" + std::to_string(i) + ".mov?rfile:" + std::string(1, '\0');
+    bytes +=
+        "file:///Volumes/Media/clip" + std::to_string(i) + ".mov?rfile:" + std::string(1, '\0');
   dir.Write("work/big.fcpproject", bytes);
   ProgramRun run = Run({"big.fcpproject"});
   EXPECT_EQ(run.status, 0);
@@ -210,7 +213,8 @@ class CliKindTest : public CliTest {
   void Register(const std::vector<test::XdgFileType>& types,
                 const std::vector<test::XdgApplication>& applications) {
     xdg = std::make_unique<test::XdgTestFolder>(types, applications);
-    std::erase_if(environment, [](const std::string& e) { return !e.starts_with("LSAN_OPTIONS="); });
+    std::erase_if(environment,
+                  [](const std::string& e) { return !e.starts_with("LSAN_OPTIONS="); });
     for (const auto& [name, value] : xdg->Environment()) environment.push_back(name + "=" + value);
   }
   std::unique_ptr<test::XdgTestFolder> xdg;
@@ -246,14 +250,16 @@ TEST_F(CliKindTest, AnApplicationThatIsNotExactlyNamedDoesNotSelect) {
   dir.Write("work/show.data", "FCP7PROJ" + Record("/a"));
   dir.Write("work/mix.stmp", "STMP");
   ProgramRun run = Run({"show.data"});
-  EXPECT_EQ(run.out, "Final Cut Pro 7\nFinal Cut Pro Project File\n"
-                     "mediasweep: unknown session filetype - show.data\n"
-                     "Error processing \"show.data\".\n");
+  EXPECT_EQ(run.out,
+            "Final Cut Pro 7\nFinal Cut Pro Project File\n"
+            "mediasweep: unknown session filetype - show.data\n"
+            "Error processing \"show.data\".\n");
   EXPECT_EQ(run.status, 1);
   run = Run({"mix.stmp"});
-  EXPECT_EQ(run.out, "Soundtrack Pro 3\nMultitrack Document\n"
-                     "mediasweep: unknown session filetype - mix.stmp\n"
-                     "Error processing \"mix.stmp\".\n");
+  EXPECT_EQ(run.out,
+            "Soundtrack Pro 3\nMultitrack Document\n"
+            "mediasweep: unknown session filetype - mix.stmp\n"
+            "Error processing \"mix.stmp\".\n");
   EXPECT_EQ(run.status, 1);
 }
 

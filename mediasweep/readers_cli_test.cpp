@@ -42,12 +42,13 @@ TEST_F(ReadersCli, ListsALiveSetSortedWithoutRepeats) {
 }
 
 TEST_F(ReadersCli, ListsTheSourcesOfAnXmlExport) {
-  dir.Write("work/cut.fcpxml",
-            "<?xml version=\"1.0\"?>\n<fcpxml>\n<resources>\n"
-            "  <asset id=\"r2\" name=\"a b\" src=\"file:///Volumes/X/a%20b.mov\" start=\"0s\"/>\n"
-            "  <asset id=\"r3\" name=\"c\" src=\"file://localhost/Volumes/X/c.mov\" start=\"0s\"/>\n"
-            "  <asset id=\"r4\" name=\"a b\" src=\"file:///Volumes/X/a%20b.mov\" start=\"0s\"/>\n"
-            "</resources>\n</fcpxml>\n");
+  dir.Write(
+      "work/cut.fcpxml",
+      "<?xml version=\"1.0\"?>\n<fcpxml>\n<resources>\n"
+      "  <asset id=\"r2\" name=\"a b\" src=\"file:///Volumes/X/a%20b.mov\" start=\"0s\"/>\n"
+      "  <asset id=\"r3\" name=\"c\" src=\"file://localhost/Volumes/X/c.mov\" start=\"0s\"/>\n"
+      "  <asset id=\"r4\" name=\"a b\" src=\"file:///Volumes/X/a%20b.mov\" start=\"0s\"/>\n"
+      "</resources>\n</fcpxml>\n");
   ProgramRun run = Run({"cut.fcpxml"});
   EXPECT_EQ(Listing(run), "/Volumes/X/a b.mov\n/Volumes/X/c.mov\n/Volumes/X/a b.mov\n");
   EXPECT_EQ(run.status, 0);
@@ -88,9 +89,9 @@ TEST_F(ReadersCli, ReadsAPremiereProProjectWithItsBetaStageLines) {
   dir.Write("work/edit.prproj", project);
   ProgramRun run = Run({"edit.prproj"});
   EXPECT_EQ(Listing(run), project + "\n" +
-                                       "matched Media entry\nmatched child entry\n"
-                                       "matched Media entry\nmatched child entry\nmatched child entry\n"
-                                       "/Volumes/X/a.mov\n././Volumes/X/b.mov\n\n");
+                              "matched Media entry\nmatched child entry\n"
+                              "matched Media entry\nmatched child entry\nmatched child entry\n"
+                              "/Volumes/X/a.mov\n././Volumes/X/b.mov\n\n");
   EXPECT_EQ(run.status, 0);
 
   const std::string empty = "<PremiereData><Other/></PremiereData>";
@@ -101,14 +102,16 @@ TEST_F(ReadersCli, ReadsAPremiereProProjectWithItsBetaStageLines) {
 }
 
 TEST_F(ReadersCli, ACompressedPremiereProProjectIsReportedNotExpanded) {
-  dir.Write("work/packed.prproj", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x09\x00", 13));
+  dir.Write("work/packed.prproj",
+            std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x09\x00", 13));
   ProgramRun run = Run({"packed.prproj"});
   EXPECT_EQ(Listing(run).rfind("Loading XML content failed - 16\nSomething foul has occurred\n", 0),
             0u)
       << run.out;
   EXPECT_EQ(run.status, 1);
 
-  dir.Write("work/cut.prproj", "<P><Media><ActualMediaFilePath>/V/a</ActualMediaFilePath></Media><Med");
+  dir.Write("work/cut.prproj",
+            "<P><Media><ActualMediaFilePath>/V/a</ActualMediaFilePath></Media><Med");
   run = Run({"cut.prproj"});
   EXPECT_EQ(Listing(run),
             "Loading XML content failed - 11\nmatched Media entry\nmatched child entry\n/V/a\n");
@@ -138,8 +141,7 @@ TEST_F(LibraryCli, ListsLinkedMediaOnlyWithTheOption) {
   EXPECT_EQ(run.status, 0);
 
   run = Run({"-a", "Show.fcpbundle"});
-  EXPECT_EQ(Listing(run),
-            a + "\n" + library + "/Event/Original Media/../../../offline/gone.mov\n");
+  EXPECT_EQ(Listing(run), a + "\n" + library + "/Event/Original Media/../../../offline/gone.mov\n");
   EXPECT_EQ(run.status, 0);
 
   const std::string bare = dir.MakeFolder("work/Bare.fcpbundle");
@@ -152,8 +154,7 @@ TEST_F(LibraryCli, ALibraryNameIsNeverShellSyntax) {
   const std::string name = "it's \"$HOME\" `touch pwned` ; $(id) \\x.fcpbundle";
   const std::string library = MakeLibrary(name);
   ProgramRun run = Run({"-a", name});
-  EXPECT_EQ(Listing(run),
-            a + "\n" + library + "/Event/Original Media/../../../offline/gone.mov\n");
+  EXPECT_EQ(Listing(run), a + "\n" + library + "/Event/Original Media/../../../offline/gone.mov\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(fs::exists(work + "/pwned"));
 }
@@ -180,21 +181,24 @@ TEST_F(SoundTrackProCli, ListsTheFilesOfAMultitrackDocument) {
                                  Url("file://localhost/Volumes/X/c.aif") +
                                  Url("file:///Volumes/X/a%20b.aif") + Url("file:///Volumes/a"));
   ProgramRun run = RunWith("Soundtrack Pro", "mix.stmp");
-  EXPECT_EQ(run.out, "Soundtrack Pro\nMultitrack Document\n"
-                     "/Volumes/X/a b.aif\n/Volumes/X/c.aif\n/Volumes/X/a b.aif\n");
+  EXPECT_EQ(run.out,
+            "Soundtrack Pro\nMultitrack Document\n"
+            "/Volumes/X/a b.aif\n/Volumes/X/c.aif\n/Volumes/X/a b.aif\n");
   EXPECT_EQ(run.status, 0);
 
   // Both kind and application must match: no extension selects this reader.
   run = RunWith("Soundtrack Pro 2", "mix.stmp");
-  EXPECT_EQ(run.out, "Soundtrack Pro 2\nMultitrack Document\n"
-                     "mediasweep: unknown session filetype - mix.stmp\n"
-                     "Error processing \"mix.stmp\".\n");
+  EXPECT_EQ(run.out,
+            "Soundtrack Pro 2\nMultitrack Document\n"
+            "mediasweep: unknown session filetype - mix.stmp\n"
+            "Error processing \"mix.stmp\".\n");
   EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(SoundTrackProCli, AUrlThatDoesNotResolveEndsTheList) {
   const std::string bad = Url("file:///Volumes/X/no space allowed.aif");
-  dir.Write("work/later.stmp", Url("file:///Volumes/X/a.aif") + bad + Url("file:///Volumes/X/b.aif"));
+  dir.Write("work/later.stmp",
+            Url("file:///Volumes/X/a.aif") + bad + Url("file:///Volumes/X/b.aif"));
   ProgramRun run = RunWith("Soundtrack Pro", "later.stmp");
   EXPECT_EQ(run.out, "Soundtrack Pro\nMultitrack Document\n/Volumes/X/a.aif\nErr\n");
   EXPECT_EQ(run.status, 0);

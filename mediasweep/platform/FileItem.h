@@ -19,15 +19,15 @@ class FileItem {
   // A "file://" URL; no item when the text is not such a URL.
   static std::optional<FileItem> FromURL(std::string_view text);
 
-  bool IsReadable() const;                 // exists and can be opened for reading
+  bool IsReadable() const;  // exists and can be opened for reading
   const std::string& PosixPath() const { return path_; }
   std::string ShellPath() const;           // the path as one literal shell word
   std::optional<FileItem> Parent() const;  // none for "/"
   bool IsLink() const;                     // a symbolic link (the aliases of this platform)
   int Count() const;                       // entries of a folder, "." and ".." left out
   // Entries numbered from 1 in byte order of their names.
-  std::optional<FileItem> TrueItem(int index) const;  // as it lies in the folder
-  std::optional<FileItem> Item(int index) const;      // links resolved to their target
+  std::optional<FileItem> TrueItem(int index) const;     // as it lies in the folder
+  std::optional<FileItem> Item(int index) const;         // links resolved to their target
   std::unique_ptr<TextStream> OpenAsTextStream() const;  // raises Failure when it cannot be opened
 
  private:

@@ -19,13 +19,14 @@ class Shell {
   void SetMode(int mode);
   void Execute(const std::string& commandLine);
   bool IsRunning();
-  int ExitCode() const;          // of the last command of a pipe
+  int ExitCode() const;               // of the last command of a pipe
   const std::string& Result() const;  // the whole output read so far
 
   // Quotes a text as one word that the shell takes literally.
   static std::string Quote(const std::string& text);
 
   struct Impl;
+
  private:
   std::unique_ptr<Impl> impl_;
 };

@@ -10,8 +10,9 @@ namespace mediasweep {
 class TextStream {
  public:
   virtual ~TextStream() = default;
-  virtual void Rewind() = 0;               // read position to the first byte
-  virtual std::string ReadAll() = 0;       // from the position to the end; raises Failure on a read error
+  virtual void Rewind() = 0;  // read position to the first byte
+  virtual std::string
+  ReadAll() = 0;  // from the position to the end; raises Failure on a read error
   virtual void Close() = 0;
 
   // The whole file from its first byte, whatever the position; raises Failure on a read error.

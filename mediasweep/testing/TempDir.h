@@ -30,9 +30,9 @@ class TempDir {
   // Lets other users into the folder, which mkdtemp makes private; what is made below it is open.
   void OpenToOthers() const {
     using std::filesystem::perms;
-    std::filesystem::permissions(path_, perms::group_read | perms::group_exec | perms::others_read |
-                                            perms::others_exec,
-                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(
+        path_, perms::group_read | perms::group_exec | perms::others_read | perms::others_exec,
+        std::filesystem::perm_options::add);
   }
 
   // Writes bytes to a file below the folder, making its folders; gives the file's absolute path.

@@ -3,6 +3,7 @@
 // in-process run of the application object and a run of the real program.
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/wait.h>
@@ -20,11 +21,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "App.h"
-#include "testing/TempDir.h"
 #include "platform/FileTypes.h"
+#include "testing/TempDir.h"
 
 extern char** environ;
 
@@ -186,8 +185,9 @@ class CliFixture : public ::testing::Test {
                    "XDG_CONFIG_DIRS=" + xdg, "HOME=" + xdg,
                    // The desktop libraries keep caches for the life of the process.
                    "LSAN_OPTIONS=print_suppressions=0:suppressions=" +
-                       dir.Write(".lsan", "leak:libgio-2.0.so\nleak:libglib-2.0.so\n"
-                                          "leak:libgobject-2.0.so\n")};
+                       dir.Write(".lsan",
+                                 "leak:libgio-2.0.so\nleak:libglib-2.0.so\n"
+                                 "leak:libgobject-2.0.so\n")};
     work = dir.MakeFolder("work");
   }
 

@@ -33,9 +33,11 @@ struct XdgApplication {
 
 class XdgTestFolder {
  public:
-  XdgTestFolder(const std::vector<XdgFileType>& types, const std::vector<XdgApplication>& applications)
+  XdgTestFolder(const std::vector<XdgFileType>& types,
+                const std::vector<XdgApplication>& applications)
       : root_(folder_.Path()) {
-    for (const char* dir : {"data/mime/packages", "data/applications", "config", "system-data", "system-config"})
+    for (const char* dir :
+         {"data/mime/packages", "data/applications", "config", "system-data", "system-config"})
       std::filesystem::create_directories(root_ + "/" + dir);
     WriteTypes(types);
     WriteApplications(applications);
@@ -74,11 +76,20 @@ class XdgTestFolder {
     std::string escaped;
     for (char c : text) {
       switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
+        case '&':
+          escaped += "&amp;";
+          break;
+        case '<':
+          escaped += "&lt;";
+          break;
+        case '>':
+          escaped += "&gt;";
+          break;
+        case '"':
+          escaped += "&quot;";
+          break;
+        default:
+          escaped += c;
       }
     }
     return escaped;
@@ -91,15 +102,17 @@ class XdgTestFolder {
     for (const XdgFileType& type : types) {
       xml << "  <mime-type type=\"" << Xml(type.mimeType) << "\">\n"
           << "    <comment>" << Xml(type.comment) << "</comment>\n";
-      for (const std::string& glob : type.globs) xml << "    <glob pattern=\"" << Xml(glob) << "\"/>\n";
+      for (const std::string& glob : type.globs)
+        xml << "    <glob pattern=\"" << Xml(glob) << "\"/>\n";
       if (!type.magic.empty())
-        xml << "    <magic priority=\"80\"><match type=\"string\" offset=\"0\" value=\"" << Xml(type.magic)
-            << "\"/></magic>\n";
+        xml << "    <magic priority=\"80\"><match type=\"string\" offset=\"0\" value=\""
+            << Xml(type.magic) << "\"/></magic>\n";
       xml << "  </mime-type>\n";
     }
     xml << "</mime-info>\n";
     xml.close();
-    std::string command = CommandPrefix() + "update-mime-database " + Quoted(root_ + "/data/mime") + " >/dev/null 2>&1";
+    std::string command = CommandPrefix() + "update-mime-database " + Quoted(root_ + "/data/mime") +
+                          " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("update-mime-database failed");
   }
 
@@ -108,7 +121,8 @@ class XdgTestFolder {
     defaults << "[Default Applications]\n";
     for (const XdgApplication& app : applications) {
       std::ofstream desktop(root_ + "/data/applications/" + app.id + ".desktop");
-      desktop << "[Desktop Entry]\nType=Application\nName=" << app.name << "\nExec=/bin/true %f\nMimeType=";
+      desktop << "[Desktop Entry]\nType=Application\nName=" << app.name
+              << "\nExec=/bin/true %f\nMimeType=";
       for (const std::string& type : app.mimeTypes) {
         desktop << type << ";";
         if (app.isDefault) defaults << type << "=" << app.id << ".desktop\n";

@@ -107,7 +107,7 @@ const std::vector<std::string>& FileItem::Entries() const {
   bool fresh = listing_ && listing_->device == st.st_dev && listing_->inode == st.st_ino &&
                Same(listing_->modified, st.st_mtim) && Before(st.st_mtim, listing_->readAt);
   if (!fresh) {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
     listing_ = std::make_shared<const Listing>(
         Listing{st.st_dev, st.st_ino, st.st_mtim, now, SortedEntries(path_)});

@@ -1,13 +1,14 @@
+#include "platform/FileItem.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "platform/Failure.h"
-#include "platform/FileItem.h"
 #include "platform/Shell.h"
 #include "testing/TestSupport.h"
 
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 
 class FileItemTest : public ::testing::Test {
  protected:
-
   std::string Write(const std::string& name, const std::string& bytes = "x") {
     std::string path = root_ + "/" + name;
     fs::create_directories(fs::path(path).parent_path());
@@ -39,7 +39,9 @@ class FileItemTest : public ::testing::Test {
 
 class WorkingFolder {
  public:
-  explicit WorkingFolder(const std::string& path) : old_(fs::current_path()) { fs::current_path(path); }
+  explicit WorkingFolder(const std::string& path) : old_(fs::current_path()) {
+    fs::current_path(path);
+  }
   ~WorkingFolder() { fs::current_path(old_); }
 
  private:
@@ -109,7 +111,8 @@ TEST_F(FileItemTest, ShellPathIsOneLiteralWord) {
 }
 
 TEST_F(FileItemTest, EntriesAreNumberedInByteOrder) {
-  for (const char* name : {"b", "B", "a", ".hidden", "\xC3\xA9", "a b"}) Write(std::string("d/") + name);
+  for (const char* name : {"b", "B", "a", ".hidden", "\xC3\xA9", "a b"})
+    Write(std::string("d/") + name);
   fs::create_directory(root_ + "/d/sub");
   FileItem folder = Item(root_ + "/d");
   ASSERT_EQ(folder.Count(), 7);
@@ -214,7 +217,8 @@ TEST_F(FileItemTest, StreamFailuresAreRaised) {
     Item(root_ + "/no such.fcp").OpenAsTextStream();
     FAIL() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_NE(std::string(failure.what()).find(root_ + "/no such.fcp"), std::string::npos) << failure.what();
+    EXPECT_NE(std::string(failure.what()).find(root_ + "/no such.fcp"), std::string::npos)
+        << failure.what();
   }
   EXPECT_THROW(Item(root_).OpenAsTextStream(), Failure);
   // Reading this file at its first byte fails with an I/O error.

@@ -1,3 +1,5 @@
+#include "platform/linux/FileTextStream.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,7 +10,6 @@
 #include <cstring>
 
 #include "platform/Failure.h"
-#include "platform/linux/FileTextStream.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace mediasweep {

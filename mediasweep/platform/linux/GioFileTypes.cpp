@@ -1,8 +1,8 @@
+#include "platform/linux/GioFileTypes.h"
+
 #include <gio/gio.h>
 
 #include <memory>
-
-#include "platform/linux/GioFileTypes.h"
 
 namespace mediasweep {
 

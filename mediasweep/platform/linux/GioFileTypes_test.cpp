@@ -1,16 +1,17 @@
+#include "platform/linux/GioFileTypes.h"
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 
 #include "platform/FileItem.h"
 #include "platform/Shell.h"
 #include "platform/SystemFileTypes.h"
-#include "platform/linux/GioFileTypes.h"
 #include "testing/XdgTestFolder.h"
 
 namespace mediasweep {
@@ -39,12 +40,14 @@ const bool kProbe = [] {
 
 std::string SelfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
-std::vector<std::string> Probe(const test::XdgTestFolder& xdg, const std::vector<std::string>& files) {
+std::vector<std::string> Probe(const test::XdgTestFolder& xdg,
+                               const std::vector<std::string>& files) {
   std::string list;
   for (const std::string& file : files) list += file + "\n";
   BackgroundCommands background;
   Shell shell(background);
-  shell.Execute(xdg.CommandPrefix() + kProbeVariable + "=" + Shell::Quote(list) + " " + Shell::Quote(SelfPath()));
+  shell.Execute(xdg.CommandPrefix() + kProbeVariable + "=" + Shell::Quote(list) + " " +
+                Shell::Quote(SelfPath()));
   EXPECT_EQ(shell.ExitCode(), 0);
   std::vector<std::string> answers;
   std::istringstream lines(shell.Result());
@@ -76,13 +79,13 @@ class FileTypesTest : public ::testing::Test {
 
 TEST_F(FileTypesTest, KindAndDefaultApplicationComeFromTheDesktopDatabase) {
   std::vector<std::string> answers = Probe(xdg_, {
-      Write("session.stmp", "anything"),
-      Write("no extension", "STMPDOC and more"),
-      Write("Demo.logic", "x"),
-      Write("Mix.ptf", "x"),
-      Write("Cut.fcp", "x"),
-      xdg_.Root() + "/files/gone.stmp",
-  });
+                                                     Write("session.stmp", "anything"),
+                                                     Write("no extension", "STMPDOC and more"),
+                                                     Write("Demo.logic", "x"),
+                                                     Write("Mix.ptf", "x"),
+                                                     Write("Cut.fcp", "x"),
+                                                     xdg_.Root() + "/files/gone.stmp",
+                                                 });
   const std::vector<std::string> expected = {
       "Multitrack Document\tSoundtrack Pro",
       "Multitrack Document\tSoundtrack Pro",
@@ -95,7 +98,8 @@ TEST_F(FileTypesTest, KindAndDefaultApplicationComeFromTheDesktopDatabase) {
 }
 
 TEST(GioFileTypes, AnswersForFilesOfThisMachine) {
-  // Whatever the machine's database says, a file that does not exist has no kind and no application.
+  // Whatever the machine's database says, a file that does not exist has no kind and no
+  // application.
   GioFileTypes types;
   FileItem missing = *FileItem::FromPosixPath("/no/such/file.stmp");
   EXPECT_EQ(types.Kind(missing), "");

@@ -37,7 +37,8 @@ class SpawnSetup {
     if (error == 0) error = posix_spawn_file_actions_adddup2(&actions_, outputFd, STDOUT_FILENO);
     if (error == 0)
       error = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDWR, 0);
-    if (error == 0) error = posix_spawn_file_actions_adddup2(&actions_, STDIN_FILENO, STDERR_FILENO);
+    if (error == 0)
+      error = posix_spawn_file_actions_adddup2(&actions_, STDIN_FILENO, STDERR_FILENO);
     if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
     if (error != 0) {
       Release();
@@ -51,8 +52,8 @@ class SpawnSetup {
   pid_t Spawn(const std::string& commandLine) {
     const char* argv[] = {"sh", "-c", commandLine.c_str(), nullptr};
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, "/bin/sh", &actions_, &attributes_,
-                                  const_cast<char**>(argv), environ);
+    const int error =
+        posix_spawn(&pid, "/bin/sh", &actions_, &attributes_, const_cast<char**>(argv), environ);
     if (error != 0) CannotStart(error);
     return pid;
   }

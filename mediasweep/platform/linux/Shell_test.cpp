@@ -1,12 +1,12 @@
+#include "platform/Shell.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <gtest/gtest.h>
-
-#include "platform/Shell.h"
 
 namespace mediasweep {
 namespace {
@@ -23,7 +23,8 @@ void WaitFor(Shell& shell, BackgroundCommands& background) {
 
 int OpenFds() {
   int n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
   return n;
 }
 
@@ -168,9 +169,10 @@ TEST_F(ShellTest, RunnerGoneWhileRunningLeavesNothingBehind) {
 
 TEST_F(ShellTest, QuoteRoundTripsHostileText) {
   const std::string texts[] = {
-      "plain",      "",           "with space", "it's",        "\"double\"", "$HOME",  "$(echo no)",
-      "`echo no`",  "back\\slash", "new\nline",  "-n",          "--help",     "*",      "a;b|c&d",
-      "'",          "''",         "tab\there",  "\xC3\xA9t\xC3\xA9", "!x",    "~root",  "{a,b}",
+      "plain",      "",          "with space",  "it's",      "\"double\"", "$HOME",
+      "$(echo no)", "`echo no`", "back\\slash", "new\nline", "-n",         "--help",
+      "*",          "a;b|c&d",   "'",           "''",        "tab\there",  "\xC3\xA9t\xC3\xA9",
+      "!x",         "~root",     "{a,b}",
   };
   for (const std::string& text : texts) {
     Shell shell(background);

@@ -24,9 +24,27 @@ std::optional<char> EscapedByte(std::string_view text, size_t percentAt) {
 bool IsUrlCharacter(char c) {
   if (IsAlpha(c) || IsDigit(c)) return true;
   switch (c) {
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',':
-    case '-': case '.': case '/': case ':': case ';': case '=': case '?': case '@': case '_':
-    case '~': case '[': case ']':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case ';':
+    case '=':
+    case '?':
+    case '@':
+    case '_':
+    case '~':
+    case '[':
+    case ']':
       return true;
     default:
       return false;

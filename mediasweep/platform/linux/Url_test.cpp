@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/Url.h"
+
+#include <gtest/gtest.h>
 
 namespace mediasweep {
 namespace {
