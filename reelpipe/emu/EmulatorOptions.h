@@ -16,7 +16,7 @@ struct EmulatorOptions {
   DriveConfig config;
   bool busy = false;
   bool help = false;
-  std::string trace, tape, data;
+  std::string trace, tape, data, image;
   int firstProgramArg = 0;  // where reelpipe's own arguments begin
 };
 
