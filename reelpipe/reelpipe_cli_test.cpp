@@ -262,9 +262,10 @@ TEST_F(Cli, FailedStepsAndTheirStatuses) {
       {"requestsense:1:cdb", 1, "", "Could not set SCSI CDB for command.\n\n", 0},
       {"write:2:range", 2, "At BOT\n", "Unable to configure SG Entries for SCSI task\n\n", 1},
       {"write:1:timeout", 2, "At BOT\n", "Unable to set SCSI timeout for command\n\n", 0},
-      {"filemark:1:execute", 0, "At BOT\n*********** ERROR Executing Task ***********\n\n", "", 3},
-      // The task keeps the last WRITE's block, which runs again without data and is refused.
-      {"filemark:1:cdb", 5, "At BOT\n*********** ERROR Setting CDB ***********\n\n", "", 4},
+      // The data may lack their filemark: the run does not end in success.
+      {"filemark:1:execute", 2, "At BOT\n*********** ERROR Executing Task ***********\n\n", "", 3},
+      // The task still holds the last WRITE's block, which must not run again.
+      {"filemark:1:cdb", 2, "At BOT\n*********** ERROR Setting CDB ***********\n\n", "", 3},
       // A refused range is ignored; the filemark then runs with no data at all.
       {"filemark:1:range", 0, "At BOT\n", "", 3},
   };

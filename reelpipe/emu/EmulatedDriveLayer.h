@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "emu/EmulatedDrive.h"
+#include "emu/VirtualClock.h"
 #include "platform/DriveLayer.h"
 
 namespace reelpipe::emu {
@@ -26,6 +27,8 @@ class EmulatedDriveLayer : public DriveLayer {
   void ReleaseMasterPort() override {}
   int MatchTapeDrives(std::vector<DriveIdentity>& drives) override;
   int OpenDeviceInterface(int index, std::unique_ptr<DeviceInterface>& device) override;
+  Clock& GetClock() override { return clock_; }
+  const VirtualClock& clock() const { return clock_; }
 
   int driveCount() const { return static_cast<int>(drives_.size()); }
   EmulatedDrive& drive(int index) { return *drives_[static_cast<size_t>(index)]; }
@@ -37,6 +40,7 @@ class EmulatedDriveLayer : public DriveLayer {
   bool busy_ = false;
   int selected_ = -1;
   std::function<void(EmulatedDrive&)> prepare_;
+  VirtualClock clock_;
 };
 
 }  // namespace reelpipe::emu

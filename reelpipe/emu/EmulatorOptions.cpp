@@ -42,6 +42,7 @@ const char kEmulatorUsage[] =
     "                          exists (it then decides the block length, density, loaded state,\n"
     "                          partitions and position), written back at the end of a run that\n"
     "                          opened a drive\n"
+    "  --command-words         run reelpipe in command-word mode (rewind, fsf, header, ...)\n"
     "  --help                  this text\n"
     "Numbers are decimal or 0x hexadecimal. N of --check, --fail and --status is a command\n"
     "number counted from 1 per KIND, a range N-M, or N+ for the Nth and every later one; they\n"
@@ -83,6 +84,7 @@ enum Option : int {
   kAlertPage,
   kStatus,
   kImage,
+  kCommandWords,
 };
 
 const option kLongOptions[] = {
@@ -109,6 +111,7 @@ const option kLongOptions[] = {
     {"alert-page", required_argument, nullptr, kAlertPage},
     {"status", required_argument, nullptr, kStatus},
     {"image", required_argument, nullptr, kImage},
+    {"command-words", no_argument, nullptr, kCommandWords},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -241,6 +244,9 @@ std::string ParseEmulatorOptions(int argc, char** argv, EmulatorOptions& options
       }
       case kImage:
         options.image = value;
+        break;
+      case kCommandWords:
+        options.commandWords = true;
         break;
       default:
         return "unknown option " + std::string(word);
