@@ -25,7 +25,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Writes one record of these bytes, then a filemark, and rewinds.
 void WriteRecordAndFilemark(DriveBench& bench, const std::string& bytes) {
-  bench.drive().SetRecordStore(std::make_unique<emu::MemoryRecordStore>());
+  bench.drive().SetStoreFactory([](size_t) { return std::make_unique<emu::MemoryRecordStore>(); });
   bench.run.blockSize = static_cast<int32_t>(bytes.size()) + 1;  // a short request, one filemark
   ASSERT_EQ(bench.Copy(bytes), -1);
   WriteFilemark(bench.run, bench.task(), 1);
