@@ -214,6 +214,65 @@ TEST(TapeCommands, TimeoutsAndThoseThatKeepThePreviousOne) {
 
 class TapeCli : public testing::CliTest {};
 
+// Successive runs on one cartridge, as an operator works a drive.
+TEST_F(TapeCli, WriteThenSpaceAndReadBackAcrossRuns) {
+  const std::string image = Path("cartridge").string();
+  const std::string first = testing::RandomBytes(100), second = testing::RandomBytes(3000);
+  ASSERT_EQ(Emu({"--image", image}, {"-b", "64k"}, first).status, 0);
+  ASSERT_EQ(Emu({"--image", image}, {"-b", "64k"}, second).status, 0);
+  EXPECT_EQ(Tape(), Strings({"record 100", "filemark", "record 3000", "filemark"}));
+
+  auto words = [&](const Strings& args) { return Words({"--image", image}, args); };
+  EXPECT_EQ(words({"rewind"}).status, 0);
+  Result header = words({"header"});
+  EXPECT_EQ(header.status, 0);
+  EXPECT_TRUE(header.out == "At BOT\n" + first);
+  // The filemark after it: nothing to standard output, and the run says so.
+  Result mark = words({"-v", "header"});
+  EXPECT_EQ(mark.status, 99);
+  EXPECT_EQ(mark.err, "Filemark Detected - end of data.\n");
+  EXPECT_EQ(mark.out, "Density Code: 0x0 - default\nBlockSize: 0\n\n");
+  EXPECT_EQ(words({"tell"}).out, "At block 2\n");
+
+  EXPECT_EQ(words({"bsf", "2"}).status, 0);
+  EXPECT_EQ(words({"fsf", "1"}).status, 0);
+  Result again = words({"header"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(again.out == second);
+
+  EXPECT_EQ(words({"seek", "0"}).status, 0);
+  EXPECT_EQ(words({"-v", "tell"}).out, "At block 0\nCurrently at BOT\n\n");
+  EXPECT_EQ(words({"seod"}).status, 0);
+  EXPECT_EQ(words({"tell"}).out, "At block 4\n");
+}
+
+TEST_F(TapeCli, UnltfsLeavesOnePartition) {
+  const std::string image = Path("cartridge").string();
+  EXPECT_EQ(Words({"--partitions", "2", "--image", image}, {"setpartition", "1"}).status, 0);
+  EXPECT_EQ(Words({"--image", image}, {"unltfs"}).status, 0);
+  Result refused = Words({"--image", image}, {"-v", "setpartition", "1"});
+  EXPECT_EQ(refused.status, 5);
+  EXPECT_NE(refused.out.find("Illegal Request, "), std::string::npos) << refused.out;
+}
+
+TEST_F(TapeCli, DriveThatNeverSettlesEndsAfterSixtyRetries) {
+  Result result = Words({"--check", "testunitready:1+:6:0x29:0x00"}, {"status"});
+  EXPECT_EQ(result.status, 6);
+  EXPECT_EQ(Traced("00").size(), 61u);
+  EXPECT_TRUE(Traced("1a").empty());  // status stops after a TEST UNIT READY that failed
+}
+
+TEST_F(TapeCli, UnloadedDriveIsNotReadyUntilLoaded) {
+  const std::string image = Path("cartridge").string();
+  Result tell = Words({"--unloaded", "--image", image}, {"tell"});
+  EXPECT_EQ(tell.status, 2);
+  EXPECT_EQ(tell.out, "");
+  EXPECT_EQ(Words({"--image", image}, {"load"}).status, 0);
+  Result loaded = Words({"--image", image}, {"tell"});
+  EXPECT_EQ(loaded.status, 0);
+  EXPECT_EQ(loaded.out, "At block 0\n");
+}
+
 TEST_F(TapeCli, ProgressTextsAndDone) {
   const std::pair<Strings, std::string> cases[] = {
       {{"erase"}, "Erasing media in drive ... done.\n"},
