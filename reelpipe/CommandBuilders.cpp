@@ -138,7 +138,7 @@ ScsiCommand BuildUnload() { return ScsiCommand(commands::kUnload); }
 
 ScsiCommand BuildLogSenseTapeAlert(uint8_t* data, uint32_t length) {
   ScsiCommand command(commands::kLogSenseTapeAlert);
-  command.cdb[2] = 0x2e;         // current values of the TapeAlert page
+  command.cdb[2] = 0x2e;          // current values of the TapeAlert page
   PutBe16(&command.cdb[7], 512);  // allocation length
   return WithData(command, data, length);
 }

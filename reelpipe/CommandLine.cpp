@@ -4,10 +4,10 @@
 
 #include <cctype>
 #include <cerrno>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "CommandWords.h"
 #include "FatalExit.h"
@@ -54,7 +54,7 @@ void ReadCommandWord(RunState& run, int argc, char** argv, int& i) {
       errno = 0;
       long long number = std::strtoll(text, &end, 10);
       if (end == text) break;  // no number: the count stays as it was
-      run.count = number;  // saturated when it overflows, and refused before it is sent
+      run.count = number;      // saturated when it overflows, and refused before it is sent
       run.countText = text;
       break;
     }

@@ -153,8 +153,8 @@ const CommandSpec kReadPosition{
 
 // Retension decodes its CHECK CONDITION through TEST UNIT READY instead.
 const CommandSpec kRetension = [] {
-  CommandSpec row = NoDataCommand(op::kLoadUnload, "LOAD UNLOAD, retension", 1800000,
-                                  MessageStream::Err);
+  CommandSpec row =
+      NoDataCommand(op::kLoadUnload, "LOAD UNLOAD, retension", 1800000, MessageStream::Err);
   row.recordsSense = false;
   return row;
 }();

@@ -27,8 +27,8 @@ struct Param {
 std::vector<uint8_t> Page(const std::vector<Param>& params, int pageLength = -1) {
   std::vector<uint8_t> page = {0x2e, 0x00, 0x00, 0x00};
   for (const Param& p : params) {
-    page.insert(page.end(), {static_cast<uint8_t>(p.code >> 8), static_cast<uint8_t>(p.code),
-                             0x03, p.length});
+    page.insert(page.end(),
+                {static_cast<uint8_t>(p.code >> 8), static_cast<uint8_t>(p.code), 0x03, p.length});
     for (int i = 0; i < p.length; ++i) page.push_back(i == 0 ? p.value : 0);
   }
   const size_t length = pageLength >= 0 ? static_cast<size_t>(pageLength) : page.size() - 4;

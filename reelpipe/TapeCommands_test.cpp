@@ -350,8 +350,7 @@ TEST_F(TapeCli, RetensionLeavesAnIllegalRequestUnrecorded) {
   EXPECT_EQ(Trace(), Strings{"1b 00 00 00 0a 00 | 0"});
 
   Result failed = Words(
-      {"--check", "loadunload:1:3:0x51:0x00", "--check", "testunitready:1:4:0x44:0x00"},
-      {"reten"});
+      {"--check", "loadunload:1:3:0x51:0x00", "--check", "testunitready:1:4:0x44:0x00"}, {"reten"});
   EXPECT_EQ(failed.status, 4);  // what TEST UNIT READY then reports
   EXPECT_EQ(Trace(), Strings({"1b 00 00 00 0a 00 | 0", "00 00 00 00 00 00 | 0"}));
 }
@@ -368,17 +367,31 @@ TEST_F(TapeCli, FailedStepsPrintTheirBannerOnTheMembersStreamAndFailTheRun) {
       {"rewind:1:cdb", {"rewind"}, "", cdb, 0},
       {"rewind:1:timeout", {"rewind"}, "", "*********** ERROR Setting Timeout ***********\n\n", 1},
       {"space:1:execute", {"fsf"}, "*********** ERROR Executing Task ***********\n\n", "", 0},
-      {"readposition:1:range", {"tell"}, "*********** ERROR Setting SG Entries ***********\n\n", "",
+      {"readposition:1:range",
+       {"tell"},
+       "*********** ERROR Setting SG Entries ***********\n\n",
+       "",
        0},
-      {"inquiry:1:execute", {"inquiry"}, "*********** ERROR Executing Inquiry ***********\n\n", "",
+      {"inquiry:1:execute",
+       {"inquiry"},
+       "*********** ERROR Executing Inquiry ***********\n\n",
+       "",
        0},
-      {"loadunload:1:cdb", {"unload", "-v"},
-       "Unloading media ... Unload: *********** ERROR Setting CDB ***********\n\ndone.\n\n", "", 1},
-      {"testunitready:1:execute", {"load"}, "",
+      {"loadunload:1:cdb",
+       {"unload", "-v"},
+       "Unloading media ... Unload: *********** ERROR Setting CDB ***********\n\ndone.\n\n",
+       "",
+       1},
+      {"testunitready:1:execute",
+       {"load"},
+       "",
        "Test Unit Ready: *********** ERROR Executing TestUnitReady ***********\n"
        "Error code from ExecuteTaskSync was -536870198\n",
        1},
-      {"modeselect:1:range", {"setblk", "0"}, "", "*********** ERROR Setting SG Entries ***********\n\n",
+      {"modeselect:1:range",
+       {"setblk", "0"},
+       "",
+       "*********** ERROR Setting SG Entries ***********\n\n",
        0},
       // The block of SetPartition's LOCATE stays on the task and must not run a second time.
       {"formatmedium:1:cdb", {"unltfs"}, "", cdb, 1},
