@@ -164,6 +164,25 @@ TEST_F(TapeAlertCli, AlertWordReportsEveryFlag) {
   EXPECT_EQ(result.err, AlertLines(1, 63, {}));
   EXPECT_EQ(Trace(), Strings{"4d 00 2e 00 00 00 00 02 00 00 | 324"});
 
+  testing::ProcessResult flags = Words({"--alert", "1", "--alert", "50"}, {"alert"});
+  EXPECT_EQ(flags.err, AlertLines(1, 63, {1, 50}) +
+                           "TapeAlert[1]:         Read: Having problems reading (slowing down).\n"
+                           "TapeAlert[50]:Undefined.\n");
+
+  // A page that claims far more parameters than the range holds.
+  std::string hex = "2e00ffff";
+  for (int code = 1; code <= 100; ++code) {
+    char param[16];
+    std::snprintf(param, sizeof param, "%04x030101", code);
+    hex += param;
+  }
+  testing::ProcessResult claimed = Words({"--alert-page", hex.substr(0, 2048)}, {"alert"});
+  EXPECT_EQ(claimed.status, 0);
+  std::vector<int> all;
+  for (int code = 1; code <= 63; ++code) all.push_back(code);
+  EXPECT_EQ(claimed.err.substr(0, AlertLines(1, 63, all).size()), AlertLines(1, 63, all));
+  EXPECT_EQ(claimed.err.find("Alert[0x40]"), std::string::npos);
+
   testing::ProcessResult failed = Words({"--fail", "logsense:1:execute"}, {"-v", "alert"});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.err,
