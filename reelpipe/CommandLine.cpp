@@ -51,7 +51,6 @@ void ReadCommandWord(RunState& run, int argc, char** argv, int& i) {
       }
       const char* text = argv[++i];
       char* end = nullptr;
-      errno = 0;
       long long number = std::strtoll(text, &end, 10);
       if (end == text) break;  // no number: the count stays as it was
       run.count = number;      // saturated when it overflows, and refused before it is sent
