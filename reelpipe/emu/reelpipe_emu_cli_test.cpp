@@ -137,4 +137,48 @@ TEST_F(EmuCli, ABadImageEndsTheRunBeforeReelpipeStarts) {
   }
 }
 
+// An operator's session on one two-partition cartridge, one run per command.
+TEST_F(EmuCli, SuccessiveRunsActOnOneTape) {
+  // Command words; "write" alone copies the input in writer mode.
+  auto run = [&](std::vector<std::string> words, const std::string& input = "") {
+    std::vector<std::string> args = {"--image", Path("t"), "--tape", Path("tape")};
+    if (words == std::vector<std::string>{"write"})
+      words.clear();
+    else
+      args.push_back("--command-words");
+    args.push_back("--");
+    args.insert(args.end(), words.begin(), words.end());
+    return Run(args, input);
+  };
+  const std::string first(5000, 'f'), second = "second record";
+  ASSERT_EQ(Run({"--image", Path("t"), "--partitions", "2", "--", "-b", "64k"}, first).status,
+            0);
+  EXPECT_EQ(run({"setpartition", "1"}).status, 0);
+  EXPECT_EQ(run({"write"}, second).status, 0);
+  EXPECT_EQ(ReadFile(Path("tape")),
+            "partition 0\nrecord 5000\nfilemark\npartition 1\nrecord 13\nfilemark\n");
+
+  EXPECT_EQ(run({"rewind"}).status, 0);  // of partition 1
+  Result header = run({"header"});
+  EXPECT_EQ(header.status, 0);
+  EXPECT_EQ(header.out, "At BOT\n" + second);
+  EXPECT_EQ(run({"setpartition", "0"}).status, 0);
+  EXPECT_EQ(run({"fsf", "1"}).status, 0);
+  Result tell = run({"tell"});
+  EXPECT_EQ(tell.out, "At block 2\n");
+
+  // Unloaded stays unloaded until a load, which goes back to the beginning.
+  EXPECT_EQ(run({"unload"}).status, 0);
+  EXPECT_EQ(run({"tell"}).status, 2);
+  EXPECT_EQ(run({"load"}).status, 0);
+  EXPECT_EQ(run({"header"}).out, "At BOT\n" + first.substr(0, 4096));
+
+  // Removing the LTFS format leaves one empty partition, and its side file only.
+  EXPECT_EQ(run({"unltfs"}).status, 0);
+  EXPECT_EQ(ReadFile(Path("tape")), "");
+  EXPECT_TRUE(fs::exists(Path("t.p0")));
+  EXPECT_FALSE(fs::exists(Path("t.p1")));
+  EXPECT_EQ(fs::file_size(Path("t.p0")), 0u);
+}
+
 }  // namespace
