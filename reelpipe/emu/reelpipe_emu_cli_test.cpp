@@ -181,4 +181,31 @@ TEST_F(EmuCli, SuccessiveRunsActOnOneTape) {
   EXPECT_EQ(fs::file_size(Path("t.p0")), 0u);
 }
 
+TEST_F(EmuCli, DriveOptionsReachTheCommandWords) {
+  Result inquiry = Run({"--serial", "SN12345678X", "--command-words", "--", "inquiry"}, "");
+  EXPECT_EQ(inquiry.status, 0);
+  EXPECT_NE(inquiry.out.find("\nSerial = SN1234567\n"), std::string::npos) << inquiry.out;
+
+  Result alerts = Run({"--alert", "3", "--alert", "20", "--command-words", "--", "alert"}, "");
+  EXPECT_EQ(alerts.status, 0);
+  EXPECT_NE(alerts.err.find("Alert[0x14]=1\n"), std::string::npos);
+  EXPECT_NE(alerts.err.find("TapeAlert[3]:   Hard Error: Uncorrectable read/write error.\n"),
+            std::string::npos);
+
+  // A raw page: here one that says the drive has no TapeAlert page.
+  Result none = Run({"--alert-page", "2e000000", "--command-words", "--", "-v", "alert"}, "");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "Tape Alert not supported by this drive.\n");
+
+  // Not ready until loaded; a drive that keeps answering UNIT ATTENTION stops being asked.
+  std::vector<std::string> args = {"--unloaded", "--check", "testunitready:1+:6:0x28:0",
+                                   "--trace", Path("trace"), "--command-words", "--"};
+  args.push_back("tell");
+  EXPECT_EQ(Run(args, "").status, 2);
+  args.back() = "load";
+  EXPECT_EQ(Run(args, "").status, 0);
+  const std::string trace = ReadFile(Path("trace"));
+  EXPECT_EQ(trace.substr(trace.rfind('\n', trace.size() - 2) + 1), "1b 00 00 00 01 00 | 0\n");
+}
+
 }  // namespace
