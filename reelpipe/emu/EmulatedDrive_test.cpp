@@ -662,8 +662,8 @@ TEST_F(DriveFixture, UnloadedAtStartAndARawTapeAlertPage) {
   EXPECT_EQ(Run({0x2b, 0, 0, 0, 0, 0, 0, 0, 0, 0}).check(), notReady);
   EXPECT_EQ(Run({0x19, 0, 0, 0, 0, 0}).check(), notReady);
   std::vector<uint8_t> data(324, 0);
-  Reply page = Run({0x4d, 0, 0x2e, 0, 0, 0, 0, 0x01, 0x44, 0}, data.data(), 324,
-                   Direction::FromDevice);
+  Reply page =
+      Run({0x4d, 0, 0x2e, 0, 0, 0, 0, 0x01, 0x44, 0}, data.data(), 324, Direction::FromDevice);
   EXPECT_EQ(page.status, 0u);  // log pages need no medium
   EXPECT_EQ(page.transferred, 9u);
   EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 9), *config.alertPage);

@@ -151,8 +151,7 @@ TEST_F(EmuCli, SuccessiveRunsActOnOneTape) {
     return Run(args, input);
   };
   const std::string first(5000, 'f'), second = "second record";
-  ASSERT_EQ(Run({"--image", Path("t"), "--partitions", "2", "--", "-b", "64k"}, first).status,
-            0);
+  ASSERT_EQ(Run({"--image", Path("t"), "--partitions", "2", "--", "-b", "64k"}, first).status, 0);
   EXPECT_EQ(run({"setpartition", "1"}).status, 0);
   EXPECT_EQ(run({"write"}, second).status, 0);
   EXPECT_EQ(ReadFile(Path("tape")),
@@ -198,8 +197,9 @@ TEST_F(EmuCli, DriveOptionsReachTheCommandWords) {
   EXPECT_EQ(none.err, "Tape Alert not supported by this drive.\n");
 
   // Not ready until loaded; a drive that keeps answering UNIT ATTENTION stops being asked.
-  std::vector<std::string> args = {"--unloaded", "--check", "testunitready:1+:6:0x28:0",
-                                   "--trace", Path("trace"), "--command-words", "--"};
+  std::vector<std::string> args = {"--unloaded", "--check",     "testunitready:1+:6:0x28:0",
+                                   "--trace",    Path("trace"), "--command-words",
+                                   "--"};
   args.push_back("tell");
   EXPECT_EQ(Run(args, "").status, 2);
   args.back() = "load";

@@ -96,8 +96,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     if (std::find(closed.begin(), closed.end(), fd) != closed.end())
       posix_spawn_file_actions_addclose(&actions, fd);
     else
-      posix_spawn_file_actions_addopen(&actions, fd, streams[fd].first->c_str(),
-                                       streams[fd].second, 0644);
+      posix_spawn_file_actions_addopen(&actions, fd, streams[fd].first->c_str(), streams[fd].second,
+                                       0644);
   }
   std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
