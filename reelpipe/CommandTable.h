@@ -21,6 +21,9 @@ enum class MessageStream { ByPolicy, Out, Err };
 struct StepText {
   const char* text = nullptr;
   bool withResultLowByte = false;  // followed by the low byte of the result in hexadecimal
+  const char* detail = nullptr;    // a further line, a format filled with the result
+  MessageStream stream = MessageStream::ByPolicy;  // where the command's other texts go
+  const char* end = nullptr;                       // after text; null: the command's lineEnd
 };
 
 // What stays the same every time a command is sent: one row per command.
@@ -39,6 +42,10 @@ struct CommandSpec {
   StepText rangeFailed{};
   StepText timeoutFailed{};
   StepText executeFailed{};
+  StepText allocFailed{};  // no memory for the data range: the command is not sent
+  // A task status other than GOOD and CHECK CONDITION (BUSY, RESERVATION CONFLICT) is a failed
+  // execution: for a command that puts data on tape, the data never got there.
+  bool otherStatusFails = false;
 };
 
 namespace commands {
@@ -46,9 +53,28 @@ extern const CommandSpec kModeSense;
 extern const CommandSpec kRequestSense;
 extern const CommandSpec kWrite;
 extern const CommandSpec kWriteFilemarks;
+extern const CommandSpec kTestUnitReady;
+extern const CommandSpec kInquiry;
+extern const CommandSpec kInquirySerialNumber;
+extern const CommandSpec kReadPosition;
+extern const CommandSpec kRetension;
+extern const CommandSpec kRewind;
+extern const CommandSpec kModeSelect;
+extern const CommandSpec kFormatMedium;
+extern const CommandSpec kLocatePartition;
+extern const CommandSpec kLocateBlock;
+extern const CommandSpec kRead;
+extern const CommandSpec kEraseShort;
+extern const CommandSpec kEraseLong;
+extern const CommandSpec kSpaceFilemarks;
+extern const CommandSpec kSpaceEndOfData;
+extern const CommandSpec kLoad;
+extern const CommandSpec kUnload;
+extern const CommandSpec kLogSenseTapeAlert;
 }  // namespace commands
 
-// Every row, in ascending operation code.
+// Every row, by operation code; a code may have several rows (its forms differ in time-out or
+// in what they print).
 std::span<const CommandSpec* const> CommandTable();
 
 }  // namespace reelpipe

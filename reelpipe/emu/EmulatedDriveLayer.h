@@ -1,9 +1,11 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
 
 #include "emu/EmulatedDrive.h"
+#include "emu/VirtualClock.h"
 #include "platform/DriveLayer.h"
 
 namespace reelpipe::emu {
@@ -17,13 +19,16 @@ class EmulatedDriveLayer : public DriveLayer {
   EmulatedDriveLayer(int count, const DriveConfig& config);
 
   void SetBusy(bool busy) { busy_ = busy; }
-  // Handed to the first drive that is opened: a run works on one drive only.
-  void AttachOnOpen(std::ostream* trace, std::unique_ptr<RecordStore> store);
+  // Runs on the first drive that is opened, before its first command: a run works on one
+  // drive only, and its trace, stores and image belong to that drive.
+  void AttachOnOpen(std::function<void(EmulatedDrive&)> prepare) { prepare_ = std::move(prepare); }
 
   int ObtainMasterPort() override { return 0; }
   void ReleaseMasterPort() override {}
   int MatchTapeDrives(std::vector<DriveIdentity>& drives) override;
   int OpenDeviceInterface(int index, std::unique_ptr<DeviceInterface>& device) override;
+  Clock& GetClock() override { return clock_; }
+  const VirtualClock& clock() const { return clock_; }
 
   int driveCount() const { return static_cast<int>(drives_.size()); }
   EmulatedDrive& drive(int index) { return *drives_[static_cast<size_t>(index)]; }
@@ -34,8 +39,8 @@ class EmulatedDriveLayer : public DriveLayer {
   std::vector<std::unique_ptr<EmulatedDrive>> drives_;
   bool busy_ = false;
   int selected_ = -1;
-  std::ostream* pendingTrace_ = nullptr;
-  std::unique_ptr<RecordStore> pendingStore_;
+  std::function<void(EmulatedDrive&)> prepare_;
+  VirtualClock clock_;
 };
 
 }  // namespace reelpipe::emu

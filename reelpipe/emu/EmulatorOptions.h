@@ -16,7 +16,8 @@ struct EmulatorOptions {
   DriveConfig config;
   bool busy = false;
   bool help = false;
-  std::string trace, tape, data;
+  bool commandWords = false;  // reelpipe's command-word mode instead of writer mode
+  std::string trace, tape, data, image;
   int firstProgramArg = 0;  // where reelpipe's own arguments begin
 };
 
