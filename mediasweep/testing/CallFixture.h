@@ -1,0 +1,32 @@
+#pragma once
+// Runs mediasweep-call, the program that calls one reader of the application object on a file,
+// in the working folder of a CliFixture.
+#include <string>
+#include <vector>
+
+#include "testing/TestSupport.h"
+
+namespace mediasweep::test {
+
+class CallFixture : public CliFixture {
+ protected:
+  ProgramRun Call(std::vector<std::string> arguments, bool unprivileged = false) {
+    arguments.insert(arguments.begin(), MEDIASWEEP_CALL_BIN);
+    return RunProgram(arguments, environment, work, unprivileged);
+  }
+
+  // Writes the bytes to a file in the working folder and runs the reader on it; a run that is not
+  // a plain listing fails the test.
+  std::string List(const std::string& reader, const std::string& bytes,
+                   std::vector<std::string> options = {}) {
+    const std::string file = dir.Write("work/in.bin", bytes);
+    options.push_back(reader);
+    options.push_back(file);
+    const ProgramRun run = Call(options);
+    EXPECT_EQ(run.status, 0) << reader << ": " << run.out;
+    EXPECT_EQ(run.err, "") << reader;
+    return run.out;
+  }
+};
+
+}  // namespace mediasweep::test
