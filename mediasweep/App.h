@@ -37,6 +37,7 @@ class App {
   ResultList FCP_XMLExport(TextStream& stream);
   ResultList FCP_XMLSession(TextStream& stream);
   ResultList FinalCutProSession(TextStream& stream);
+  ResultList FinalCutProSession1(TextStream& stream);
   ResultList LiveSession(TextStream& stream);
   ResultList LogicPro8Session(const FileItem& item);
   ResultList MediaSweep(const std::string& path);

@@ -1,12 +1,18 @@
 #include <string_view>
 
 #include "App.h"
+#include "HFSToPath.h"
 #include "MarkerScans.h"
 
 namespace mediasweep {
 
 namespace {
 constexpr std::string_view kPosixPathMarker[] = {std::string_view("\x00\x12\x00", 3)};
+// One pass each, in this order.
+constexpr std::string_view kFixedMarkers[] = {
+    std::string_view("\x00\x00\x85\xED\x00\x02\x00", 7),
+    std::string_view("\x00\x00\x19\xA5\x00\x02\x00", 7),
+};
 constexpr std::string_view kRenderFiles = "Render Files";
 }  // namespace
 
@@ -30,6 +36,25 @@ ResultList App::FinalCutProSession(TextStream& stream) {
 
   SortByBytes(result);
   if (ExcludeRenders) RemoveEntriesContaining(result, kRenderFiles);
+  RemoveRepeats(result);
+  return result;
+}
+
+ResultList App::FinalCutProSession1(TextStream& stream) {
+  ResultList result;
+  const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+  ScanLengthPrefixed(file->View(), kFixedMarkers, [&](const LengthPrefixed& record) {
+    // A marker with no length byte gives "/Volumes/"; nothing after it can hold another marker.
+    result.push_back(HFSToPath(record.value));
+    DoEvents(10);
+    // Resumes inside the record, four bytes before its end, so a marker among the path's last
+    // four bytes is still found.
+    return record.markerAt + 4 + record.length;
+  });
+
+  SortByBytes(result);
+  // Render files go whatever the options say.
+  RemoveEntriesContaining(result, kRenderFiles);
   RemoveRepeats(result);
   return result;
 }

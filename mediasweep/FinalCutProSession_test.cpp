@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "App.h"
+#include "testing/CallFixture.h"
 #include "testing/MemoryTextStream.h"
 #include "testing/TestSupport.h"
 
@@ -98,6 +99,62 @@ TEST_F(FinalCutProSessionTest, ManyRecordsScanInLinearTime) {
   ASSERT_EQ(list.size(), 50000u);
   EXPECT_EQ(list.front(), "/Volumes/Media/clip0.mov");
   EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+}
+
+// The readers that no dispatch rule selects run through mediasweep-call, one list line per entry.
+using Fcp7Call = test::CallFixture;
+
+std::string Lines(const ResultList& entries) {
+  std::string text;
+  for (const std::string& entry : entries) text += entry + "\n";
+  return text;
+}
+
+const std::string kFixed1("\x00\x00\x85\xED\x00\x02\x00", 7);
+const std::string kFixed2("\x00\x00\x19\xA5\x00\x02\x00", 7);
+
+std::string FixedRecord(const std::string& marker, const std::string& text) {
+  return marker + static_cast<char>(text.size()) + text;
+}
+
+TEST_F(Fcp7Call, FixedMarkerRecords) {
+  const std::string nul(1, '\0');
+  const ScanCase cases[] = {
+      {"one record", FixedRecord(kFixed1, "Disk:a:b.mov"), {"/Volumes/Disk/a/b.mov"}},
+      {"sorted across both passes",
+       FixedRecord(kFixed2, "B:c") + FixedRecord(kFixed1, "A:c"),
+       {"/Volumes/A/c", "/Volumes/B/c"}},
+      {"length 0", FixedRecord(kFixed1, ""), {"/Volumes/"}},
+      {"NUL bytes removed", kFixed1 + "\x09" + "Di" + nul + "sk:a:b", {"/Volumes/Disk/a/b"}},
+      {"colons at the edges, slashes kept",
+       FixedRecord(kFixed1, ":a") + FixedRecord(kFixed1, "a:") + FixedRecord(kFixed2, "a/b:c"),
+       {"/Volumes//a", "/Volumes/a/", "/Volumes/a/b/c"}},
+      {"render files removed without -r",
+       FixedRecord(kFixed1, "X:Render Files:r.mov") + FixedRecord(kFixed1, "Y:z"),
+       {"/Volumes/Y/z"}},
+      {"one entry for a path after either marker",
+       FixedRecord(kFixed1, "A:b") + FixedRecord(kFixed2, "A:b") + FixedRecord(kFixed1, "A:b"),
+       {"/Volumes/A/b"}},
+      {"marker without a length byte", "xx" + kFixed2, {"/Volumes/"}},
+      {"length past the end", kFixed1 + "\xC8" + "A:b", {"/Volumes/A/b"}},
+      // The search goes on at m + 4 + L: a marker among the path's last four bytes is found...
+      {"marker in the last four path bytes",
+       kFixed1 + "\x08" + "ab:c" + kFixed1 + "\x03" + "x:y",
+       {"/Volumes/ab/c\x85\xED", "/Volumes/x/y"}},
+      // ...one that begins earlier is not, though the other pass finds its own marker there.
+      {"marker earlier in the path",
+       FixedRecord(kFixed1, "p" + FixedRecord(kFixed1, "q:r") + "zzzz") +
+           FixedRecord(kFixed1, "s" + FixedRecord(kFixed2, "t:u")),
+       {"/Volumes/p\x85\xED\x02\x03q/rzzzz", "/Volumes/s\x19\xA5\x02\x03t/u", "/Volumes/t/u"}},
+      // After a record of length 0 the search goes on inside its first eight bytes.
+      {"marker overlapping a record of length 0",
+       kFixed1 + nul + kFixed1.substr(2) + "\x03" + "a:b",
+       {"/Volumes/", "/Volumes/a/b"}},
+      {"no marker", "Disk:a:b.mov", {}},
+      {"empty file", "", {}},
+  };
+  for (const ScanCase& c : cases)
+    EXPECT_EQ(List("FinalCutProSession1", c.bytes), Lines(c.expected)) << c.name;
 }
 
 }  // namespace

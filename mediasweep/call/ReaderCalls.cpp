@@ -19,10 +19,14 @@ ResultList WithStream(const FileItem& file, Read read) {
 
 }  // namespace
 
-const std::array<NamedReader, 10> Readers{{
+const std::array<NamedReader, 11> Readers{{
     {"FinalCutProSession",
      [](App& app, const FileItem& f) {
        return WithStream(f, [&](TextStream& s) { return app.FinalCutProSession(s); });
+     }},
+    {"FinalCutProSession1",
+     [](App& app, const FileItem& f) {
+       return WithStream(f, [&](TextStream& s) { return app.FinalCutProSession1(s); });
      }},
     {"FCP_XMLExport",
      [](App& app, const FileItem& f) {
