@@ -38,6 +38,7 @@ class App {
   ResultList FCP_XMLSession(TextStream& stream);
   ResultList FinalCutProSession(TextStream& stream);
   ResultList FinalCutProSession1(TextStream& stream);
+  ResultList FinalCutProSessionBad(TextStream& stream);
   ResultList LiveSession(TextStream& stream);
   ResultList LogicPro8Session(const FileItem& item);
   ResultList MediaSweep(const std::string& path);

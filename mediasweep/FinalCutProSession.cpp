@@ -13,6 +13,22 @@ constexpr std::string_view kFixedMarkers[] = {
     std::string_view("\x00\x00\x85\xED\x00\x02\x00", 7),
     std::string_view("\x00\x00\x19\xA5\x00\x02\x00", 7),
 };
+
+struct MarkerPair {
+  std::string_view start;
+  std::string_view end;
+};
+// One pass each, in this order. The third pass repeats the second's pair, so each text the
+// second pass takes stands twice in the list.
+constexpr MarkerPair kMarkerPairs[] = {
+    {std::string_view("\x00\x02\x00\x7F", 4), std::string_view("\x00\x00\x0E\x00", 4)},
+    {std::string_view("\x00\x02\x00\x76", 4), std::string_view("\x00\x0E\x00\x24", 4)},
+    {std::string_view("\x00\x02\x00\x76", 4), std::string_view("\x00\x0E\x00\x24", 4)},
+    {std::string_view("\x00\x02\x00\x60", 4), std::string_view("\x00\x0E\x00\x2A", 4)},
+    {std::string_view("\x00\x02\x00\x66", 4), std::string_view("\x00\x0E\x00\x34", 4)},
+    {std::string_view("\x00\x02\x00\x6D", 4), std::string_view("\x00\x00\x0E\x00", 4)},
+};
+
 constexpr std::string_view kRenderFiles = "Render Files";
 }  // namespace
 
@@ -56,6 +72,20 @@ ResultList App::FinalCutProSession1(TextStream& stream) {
   // Render files go whatever the options say.
   RemoveEntriesContaining(result, kRenderFiles);
   RemoveRepeats(result);
+  return result;
+}
+
+ResultList App::FinalCutProSessionBad(TextStream& stream) {
+  ResultList result;
+  const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+  for (const MarkerPair& pair : kMarkerPairs) {
+    // A start marker without an end marker after it ends this pass only.
+    ScanBetween(file->View(), pair.start, pair.end, [&](const Delimited& path) {
+      result.push_back(HFSToPath(path.value));
+      DoEvents(10);
+      return path.endAt + pair.end.size();
+    });
+  }
   return result;
 }
 

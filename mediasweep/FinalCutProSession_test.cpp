@@ -157,5 +157,53 @@ TEST_F(Fcp7Call, FixedMarkerRecords) {
     EXPECT_EQ(List("FinalCutProSession1", c.bytes), Lines(c.expected)) << c.name;
 }
 
+// Start and end markers of the six passes; passes 2 and 3 share theirs, as do the ends of 1 and 6.
+const std::string kStart1("\x00\x02\x00\x7F", 4), kEnd1("\x00\x00\x0E\x00", 4);
+const std::string kStart2("\x00\x02\x00\x76", 4), kEnd2("\x00\x0E\x00\x24", 4);
+const std::string kStart4("\x00\x02\x00\x60", 4), kEnd4("\x00\x0E\x00\x2A", 4);
+const std::string kStart5("\x00\x02\x00\x66", 4), kEnd5("\x00\x0E\x00\x34", 4);
+const std::string kStart6("\x00\x02\x00\x6D", 4), kEnd6 = kEnd1;
+
+TEST_F(Fcp7Call, SixMarkerRecords) {
+  const std::string nul(1, '\0');
+  const ScanCase cases[] = {
+      {"one record", kStart1 + "Disk:Folder:clip.mov" + kEnd1, {"/Volumes/Disk/Folder/clip.mov"}},
+      {"the second pair is read twice", kStart2 + "A:b" + kEnd2, {"/Volumes/A/b", "/Volumes/A/b"}},
+      {"pass order, not file order",
+       kStart6 + "f:6" + kEnd6 + kStart5 + "e:5" + kEnd5 + kStart4 + "d:4" + kEnd4 + kStart2 +
+           "b:2" + kEnd2 + kStart1 + "a:1" + kEnd1,
+       {"/Volumes/a/1", "/Volumes/b/2", "/Volumes/b/2", "/Volumes/d/4", "/Volumes/e/5",
+        "/Volumes/f/6"}},
+      {"repeats kept, nothing sorted",
+       kStart1 + "b" + kEnd1 + kStart1 + "a" + kEnd1 + kStart1 + "b" + kEnd1,
+       {"/Volumes/b", "/Volumes/a", "/Volumes/b"}},
+      {"start marker right before its end", kStart1 + kEnd1, {"/Volumes/"}},
+      {"colons at the edges",
+       kStart1 + ":a" + kEnd1 + kStart1 + "a:" + kEnd1,
+       {"/Volumes//a", "/Volumes/a/"}},
+      {"NUL bytes removed, other bytes kept",
+       kStart1 + "Di" + nul + "sk:a" + kEnd1 + kStart1 + "\xC3\xA9:\xFF" + kEnd1,
+       {"/Volumes/Disk/a", "/Volumes/\xC3\xA9/\xFF"}},
+      {"a second start marker is part of the text",
+       kStart1 + "x" + kStart1 + "y" + kEnd1,
+       {"/Volumes/x\x02\x7Fy"}},
+      // The search goes on after the end marker, so a start marker sharing its last byte is missed.
+      {"start marker inside the end marker",
+       kStart1 + "a" + kEnd1 + "\x02\x00\x7F" + "b" + kEnd1,
+       {"/Volumes/a"}},
+      {"a start marker without an end ends its pass only",
+       kStart4 + "d:1" + kEnd4 + kStart4 + "d:2" + kStart5 + "e" + kEnd5,
+       {"/Volumes/d/1", "/Volumes/e"}},
+      {"start marker at the very end", "xx" + kStart1, {}},
+      {"no start marker", "Disk:a" + kEnd1, {}},
+      {"empty file", "", {}},
+  };
+  for (const ScanCase& c : cases)
+    EXPECT_EQ(List("FinalCutProSessionBad", c.bytes), Lines(c.expected)) << c.name;
+
+  const std::string render = kStart1 + "X:Render Files:r.mov" + kEnd1;
+  EXPECT_EQ(List("FinalCutProSessionBad", render, {"-r"}), "/Volumes/X/Render Files/r.mov\n");
+}
+
 }  // namespace
 }  // namespace mediasweep

@@ -19,7 +19,7 @@ ResultList WithStream(const FileItem& file, Read read) {
 
 }  // namespace
 
-const std::array<NamedReader, 11> Readers{{
+const std::array<NamedReader, 12> Readers{{
     {"FinalCutProSession",
      [](App& app, const FileItem& f) {
        return WithStream(f, [&](TextStream& s) { return app.FinalCutProSession(s); });
@@ -27,6 +27,10 @@ const std::array<NamedReader, 11> Readers{{
     {"FinalCutProSession1",
      [](App& app, const FileItem& f) {
        return WithStream(f, [&](TextStream& s) { return app.FinalCutProSession1(s); });
+     }},
+    {"FinalCutProSessionBad",
+     [](App& app, const FileItem& f) {
+       return WithStream(f, [&](TextStream& s) { return app.FinalCutProSessionBad(s); });
      }},
     {"FCP_XMLExport",
      [](App& app, const FileItem& f) {
