@@ -189,7 +189,7 @@ TEST_F(Fcp7Call, SixMarkerRecords) {
        {"/Volumes/x\x02\x7Fy"}},
       // The search goes on after the end marker, so a start marker sharing its last byte is missed.
       {"start marker inside the end marker",
-       kStart1 + "a" + kEnd1 + "\x02\x00\x7F" + "b" + kEnd1,
+       kStart1 + "a" + kEnd1 + std::string("\x02\x00\x7F", 3) + "b" + kEnd1,
        {"/Volumes/a"}},
       {"a start marker without an end ends its pass only",
        kStart4 + "d:1" + kEnd4 + kStart4 + "d:2" + kStart5 + "e" + kEnd5,
