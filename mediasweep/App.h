@@ -39,6 +39,7 @@ class App {
   ResultList FinalCutProSession(TextStream& stream);
   ResultList FinalCutProSession1(TextStream& stream);
   ResultList FinalCutProSessionBad(TextStream& stream);
+  ResultList FinalCutProSessionNew(const FileItem& item);
   ResultList LiveSession(TextStream& stream);
   ResultList LogicPro8Session(const FileItem& item);
   ResultList MediaSweep(const std::string& path);

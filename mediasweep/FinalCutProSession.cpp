@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <string_view>
 
 #include "App.h"
 #include "HFSToPath.h"
+#include "LineSplitting.h"
 #include "MarkerScans.h"
+#include "StringsLineToPath.h"
 
 namespace mediasweep {
 
@@ -30,6 +33,15 @@ constexpr MarkerPair kMarkerPairs[] = {
 };
 
 constexpr std::string_view kRenderFiles = "Render Files";
+
+// What the pipeline lets through that still names no path: nothing before or after the first
+// colon, or a time code such as 01:00:00:00.
+bool IsNoPath(std::string_view line) {
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return true;
+  if (colon + 1 == line.size() || line[colon + 1] == ':') return true;
+  return line.size() == 11 && std::count(line.begin(), line.end(), ':') == 3;
+}
 }  // namespace
 
 ResultList App::FinalCutProSession(TextStream& stream) {
@@ -86,6 +98,17 @@ ResultList App::FinalCutProSessionBad(TextStream& stream) {
       return path.endAt + pair.end.size();
     });
   }
+  return result;
+}
+
+ResultList App::FinalCutProSessionNew(const FileItem& item) {
+  // The shell path is absolute and quoted, so no file name is read as an option or as syntax.
+  const CommandRun strings =
+      RunAndWait("strings " + item.ShellPath() + " | grep : | grep -v ::", 2, 25);
+  ResultList result = SplitAtLineFeedsKeepingAll(strings.output);
+  DoEvents(25);
+  std::erase_if(result, [](const std::string& line) { return IsNoPath(line); });
+  for (std::string& line : result) line = StringsLineToPath(line);
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "App.h"
@@ -203,6 +204,52 @@ TEST_F(Fcp7Call, SixMarkerRecords) {
 
   const std::string render = kStart1 + "X:Render Files:r.mov" + kEnd1;
   EXPECT_EQ(List("FinalCutProSessionBad", render, {"-r"}), "/Volumes/X/Render Files/r.mov\n");
+}
+
+TEST_F(Fcp7Call, StringsPipelineLines) {
+  using test::StringsOf;
+  const ScanCase cases[] = {
+      {"one path", StringsOf({"Disk:Users:me:a.mov"}), {"/Volumes/Disk/Users/me/a.mov"}},
+      {"repeats kept in output order",
+       StringsOf({"x:y:z", "b:c:d", "x:y:z"}),
+       {"/Volumes/x/y/z", "/Volumes/b/c/d", "/Volumes/x/y/z"}},
+      {"no path before or after the first colon, time codes",
+       StringsOf({"01:00:00:00", ":lead", "trail:", "100:00:00:00", "a:b:c:de"}),
+       {"/Volumes/100/00/00/00", "/Volumes/a/b/c/de"}},
+      {"length prefix",
+       StringsOf({"&Media Disk:Projects:Clips:clip 1/2.mov"}),
+       {"/Volumes/Media Disk/Projects/Clips/clip 1\\/2.mov"}},
+      {"two colons in a row never reach the reader",
+       StringsOf({"A:b::c", "A:b:c"}),
+       {"/Volumes/A/b/c"}},
+      {"no colon", StringsOf({"plain text", "more text"}), {}},
+      {"00 bytes end a string",
+       StringsOf({"Disk:a.mov"}) + "\x01\x02" + StringsOf({"V:b.mov"}),
+       {"/Volumes/Disk/a.mov", "/Volumes/V/b.mov"}},
+      {"empty file", "", {}},
+  };
+  for (const ScanCase& c : cases)
+    EXPECT_EQ(List("FinalCutProSessionNew", c.bytes), Lines(c.expected)) << c.name;
+
+  // A folder: strings reads nothing and complains only on its own error output, which stays out.
+  dir.MakeFolder("work/folder");
+  const test::ProgramRun run = Call({"FinalCutProSessionNew", "folder"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(Fcp7Call, StringsPipelineTakesAnyPathLiterally) {
+  dir.Write("work/my", test::StringsOf({"Decoy:my"}));
+  dir.Write("work/file", test::StringsOf({"Decoy:file"}));
+  for (size_t i = 0; i < test::kAwkwardNames.size(); ++i) {
+    const std::string& name = test::kAwkwardNames[i];
+    dir.Write("work/" + name, test::StringsOf({"Disk:clip" + std::to_string(i)}));
+    const test::ProgramRun run = Call({"FinalCutProSessionNew", "--", name});
+    EXPECT_EQ(run.out, "/Volumes/Disk/clip" + std::to_string(i) + "\n") << name;
+    EXPECT_EQ(run.status, 0) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(work + "/pwned"));
 }
 
 }  // namespace

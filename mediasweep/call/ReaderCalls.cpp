@@ -19,7 +19,7 @@ ResultList WithStream(const FileItem& file, Read read) {
 
 }  // namespace
 
-const std::array<NamedReader, 12> Readers{{
+const std::array<NamedReader, 13> Readers{{
     {"FinalCutProSession",
      [](App& app, const FileItem& f) {
        return WithStream(f, [&](TextStream& s) { return app.FinalCutProSession(s); });
@@ -32,6 +32,8 @@ const std::array<NamedReader, 12> Readers{{
      [](App& app, const FileItem& f) {
        return WithStream(f, [&](TextStream& s) { return app.FinalCutProSessionBad(s); });
      }},
+    {"FinalCutProSessionNew",
+     [](App& app, const FileItem& f) { return app.FinalCutProSessionNew(f); }},
     {"FCP_XMLExport",
      [](App& app, const FileItem& f) {
        return WithStream(f, [&](TextStream& s) { return app.FCP_XMLExport(s); });

@@ -8,6 +8,19 @@
 
 namespace mediasweep::test {
 
+// Bytes in which `strings` finds exactly these texts, one line each.
+inline std::string StringsOf(const std::vector<std::string>& texts) {
+  std::string bytes;
+  for (const std::string& text : texts) bytes += text + '\0';
+  return bytes;
+}
+
+// File names that break a command line that does not quote them, or quotes them badly.
+inline const std::vector<std::string> kAwkwardNames = {
+    "my file", "it's \"quoted\"", "$HOME $(touch pwned)", "`touch pwned`", "line\nfeed",
+    "-n 1",    "back\\slash",     "\xFF\xFE not utf-8",
+};
+
 class CallFixture : public CliFixture {
  protected:
   ProgramRun Call(std::vector<std::string> arguments, bool unprivileged = false) {
