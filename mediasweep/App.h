@@ -41,6 +41,7 @@ class App {
   ResultList FinalCutProSessionBad(TextStream& stream);
   ResultList FinalCutProSessionNew(const FileItem& item);
   ResultList LiveSession(TextStream& stream);
+  ResultList LiveSessionOld(const FileItem& item);
   ResultList LogicPro8Session(const FileItem& item);
   ResultList MediaSweep(const std::string& path);
   ResultList PPCS6_XMLSession(const std::string& folder, TextStream& stream);

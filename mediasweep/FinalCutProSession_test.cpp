@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 
 #include "App.h"
@@ -240,16 +239,7 @@ TEST_F(Fcp7Call, StringsPipelineLines) {
 }
 
 TEST_F(Fcp7Call, StringsPipelineTakesAnyPathLiterally) {
-  dir.Write("work/my", test::StringsOf({"Decoy:my"}));
-  dir.Write("work/file", test::StringsOf({"Decoy:file"}));
-  for (size_t i = 0; i < test::kAwkwardNames.size(); ++i) {
-    const std::string& name = test::kAwkwardNames[i];
-    dir.Write("work/" + name, test::StringsOf({"Disk:clip" + std::to_string(i)}));
-    const test::ProgramRun run = Call({"FinalCutProSessionNew", "--", name});
-    EXPECT_EQ(run.out, "/Volumes/Disk/clip" + std::to_string(i) + "\n") << name;
-    EXPECT_EQ(run.status, 0) << name;
-  }
-  EXPECT_FALSE(std::filesystem::exists(work + "/pwned"));
+  ExpectPipelineReaderTakesAnyNameLiterally("FinalCutProSessionNew");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ ResultList WithStream(const FileItem& file, Read read) {
 
 }  // namespace
 
-const std::array<NamedReader, 13> Readers{{
+const std::array<NamedReader, 14> Readers{{
     {"FinalCutProSession",
      [](App& app, const FileItem& f) {
        return WithStream(f, [&](TextStream& s) { return app.FinalCutProSession(s); });
@@ -56,6 +56,7 @@ const std::array<NamedReader, 13> Readers{{
      [](App& app, const FileItem& f) {
        return WithStream(f, [&](TextStream& s) { return app.LiveSession(s); });
      }},
+    {"LiveSessionOld", [](App& app, const FileItem& f) { return app.LiveSessionOld(f); }},
     {"SoundTrackProSession",
      [](App& app, const FileItem& f) {
        return WithStream(f, [&](TextStream& s) { return app.SoundTrackProSession(s); });

@@ -14,7 +14,7 @@ struct NamedReader {
   ResultList (*read)(App& app, const FileItem& file);
 };
 
-extern const std::array<NamedReader, 13> Readers;
+extern const std::array<NamedReader, 14> Readers;
 
 const NamedReader* FindReader(std::string_view name);
 

@@ -24,8 +24,13 @@ TEST_F(CallCli, HelpNamesEveryReader) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.starts_with("usage: mediasweep-call [-r] [-a] [--] READER PATH\n"))
       << run.out;
-  for (const char* reader : {"FinalCutProSession", "FCPX_Project", "LiveSession"})
-    EXPECT_NE(run.out.find(reader), std::string::npos) << reader;
+  // Every reader of the application object, and nothing else.
+  EXPECT_NE(run.out.find("\nReaders: FinalCutProSession FinalCutProSession1 FinalCutProSessionBad "
+                         "FinalCutProSessionNew FCP_XMLExport FCP_XMLSession PPCS6_XMLSession "
+                         "FCPX_Bundle FCPX_Project LiveSession LiveSessionOld SoundTrackProSession "
+                         "LogicPro8Session ProToolsSession\n"),
+            std::string::npos)
+      << run.out;
   EXPECT_EQ(run.err, "");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs mediasweep-call, the program that calls one reader of the application object on a file,
 // in the working folder of a CliFixture.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ inline std::string StringsOf(const std::vector<std::string>& texts) {
   return bytes;
 }
 
-// File names that break a command line that does not quote them, or quotes them badly.
+// Names that break a command line that does not quote them, or quotes them badly.
 inline const std::vector<std::string> kAwkwardNames = {
     "my file", "it's \"quoted\"", "$HOME $(touch pwned)", "`touch pwned`", "line\nfeed",
     "-n 1",    "back\\slash",     "\xFF\xFE not utf-8",
@@ -39,6 +40,21 @@ class CallFixture : public CliFixture {
     EXPECT_EQ(run.status, 0) << reader << ": " << run.out;
     EXPECT_EQ(run.err, "") << reader;
     return run.out;
+  }
+
+  // A strings-pipeline reader must read exactly the file it is given, whatever its name, and the
+  // shell must run nothing else; "my" and "file" are what a name split at its space would read.
+  void ExpectPipelineReaderTakesAnyNameLiterally(const std::string& reader) {
+    dir.Write("work/my", StringsOf({"Decoy:my"}));
+    dir.Write("work/file", StringsOf({"Decoy:file"}));
+    for (size_t i = 0; i < kAwkwardNames.size(); ++i) {
+      const std::string& name = kAwkwardNames[i];
+      dir.Write("work/" + name, StringsOf({"Disk:clip" + std::to_string(i)}));
+      const ProgramRun run = Call({reader, "--", name});
+      EXPECT_EQ(run.out, "/Volumes/Disk/clip" + std::to_string(i) + "\n") << reader << ": " << name;
+      EXPECT_EQ(run.status, 0) << reader << ": " << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(work + "/pwned")) << reader;
   }
 };
 
