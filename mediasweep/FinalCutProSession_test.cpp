@@ -230,12 +230,7 @@ TEST_F(Fcp7Call, StringsPipelineLines) {
   for (const ScanCase& c : cases)
     EXPECT_EQ(List("FinalCutProSessionNew", c.bytes), Lines(c.expected)) << c.name;
 
-  // A folder: strings reads nothing and complains only on its own error output, which stays out.
-  dir.MakeFolder("work/folder");
-  const test::ProgramRun run = Call({"FinalCutProSessionNew", "folder"});
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.status, 0);
+  ExpectPipelineReaderListsNothingForFilesItCannotRead("FinalCutProSessionNew");
 }
 
 TEST_F(Fcp7Call, StringsPipelineTakesAnyPathLiterally) {

@@ -6,6 +6,7 @@
 #include "LineSplitting.h"
 #include "MarkerScans.h"
 #include "StringsLineToPath.h"
+#include "StringsPipeline.h"
 
 namespace mediasweep {
 
@@ -40,8 +41,7 @@ ResultList App::LiveSession(TextStream& stream) {
 }
 
 ResultList App::LiveSessionOld(const FileItem& item) {
-  // The shell path is absolute and quoted, so no file name is read as an option or as syntax.
-  const CommandRun strings = RunAndWait("strings " + item.ShellPath() + " | grep :", 2, 25);
+  const CommandRun strings = RunAndWait(StringsPipeline(item, "grep :"), 2, 25);
   ResultList result = SplitAtLineFeedsKeepingAll(strings.output);
   DoEvents(25);
   std::erase_if(result, [](const std::string& line) { return IsNoPath(line); });

@@ -109,12 +109,7 @@ TEST_F(LiveSessionOldCall, ListsColonPathLinesInOutputOrder) {
   };
   for (const Case& c : cases) EXPECT_EQ(List("LiveSessionOld", c.bytes), c.listing) << c.name;
 
-  // A folder: strings reads nothing and complains only on its own error output, which stays out.
-  dir.MakeFolder("work/folder");
-  const test::ProgramRun run = Call({"LiveSessionOld", "folder"});
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.status, 0);
+  ExpectPipelineReaderListsNothingForFilesItCannotRead("LiveSessionOld");
 }
 
 TEST_F(LiveSessionOldCall, TakesAnyPathLiterally) {

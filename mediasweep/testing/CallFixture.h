@@ -1,6 +1,8 @@
 #pragma once
 // Runs mediasweep-call, the program that calls one reader of the application object on a file,
 // in the working folder of a CliFixture.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +42,20 @@ class CallFixture : public CliFixture {
     EXPECT_EQ(run.status, 0) << reader << ": " << run.out;
     EXPECT_EQ(run.err, "") << reader;
     return run.out;
+  }
+
+  // A strings-pipeline reader lists nothing for what strings cannot read, and never waits on a
+  // FIFO without a writer or a device without end; the time limit turns a hang into a failure.
+  void ExpectPipelineReaderListsNothingForFilesItCannotRead(const std::string& reader) {
+    dir.MakeFolder("work/folder");
+    ASSERT_EQ(mkfifo((work + "/fifo").c_str(), 0600), 0);
+    for (const std::string path : {"folder", "fifo", "/dev/zero"}) {
+      const ProgramRun run = RunProgram(
+          {"/usr/bin/timeout", "20", MEDIASWEEP_CALL_BIN, reader, path}, environment, work);
+      EXPECT_EQ(run.out, "") << reader << ": " << path;
+      EXPECT_EQ(run.err, "") << reader << ": " << path;
+      EXPECT_EQ(run.status, 0) << reader << ": " << path;
+    }
   }
 
   // A strings-pipeline reader must read exactly the file it is given, whatever its name, and the
