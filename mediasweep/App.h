@@ -37,7 +37,11 @@ class App {
   ResultList FCP_XMLExport(TextStream& stream);
   ResultList FCP_XMLSession(TextStream& stream);
   ResultList FinalCutProSession(TextStream& stream);
+  ResultList FinalCutProSession1(TextStream& stream);
+  ResultList FinalCutProSessionBad(TextStream& stream);
+  ResultList FinalCutProSessionNew(const FileItem& item);
   ResultList LiveSession(TextStream& stream);
+  ResultList LiveSessionOld(const FileItem& item);
   ResultList LogicPro8Session(const FileItem& item);
   ResultList MediaSweep(const std::string& path);
   ResultList PPCS6_XMLSession(const std::string& folder, TextStream& stream);

@@ -37,6 +37,11 @@ bool ApplicationHolds(const DispatchRule& rule,
 
 }  // namespace
 
+// The shell path is absolute and quoted, so no file name is read as an option or as syntax.
+std::string ProjectReferencesCommand(const FileItem& project) {
+  return "strings " + project.ShellPath() + " | grep rfile:";
+}
+
 const DispatchRule* SelectRule(const std::string& kind,
                                const std::function<std::optional<std::string>()>& application,
                                const std::string& extension) {
@@ -94,9 +99,7 @@ ResultList App::MediaSweep(const std::string& path) {
     case SessionReader::FCPXMLSession:
       return withStream([&](TextStream& s) { return FCP_XMLSession(s); });
     case SessionReader::FCPXProject: {
-      // The shell path is absolute and quoted, so no file name is read as an option or as syntax.
-      const CommandRun references =
-          RunAndWait("strings " + item->ShellPath() + " | grep rfile:", 1, 25);
+      const CommandRun references = RunAndWait(ProjectReferencesCommand(*item), 1, 25);
       if (references.exitCode != 0) {
         result.push_back("");
         return result;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileItem.h"
+
 namespace mediasweep {
 
 enum class SessionReader {
@@ -38,5 +40,8 @@ extern const std::array<DispatchRule, 10> DispatchRules;
 const DispatchRule* SelectRule(const std::string& kind,
                                const std::function<std::optional<std::string>()>& application,
                                const std::string& extension);
+
+// The command whose output the Final Cut Pro X project reader is given.
+std::string ProjectReferencesCommand(const FileItem& project);
 
 }  // namespace mediasweep

@@ -1,13 +1,48 @@
+#include <algorithm>
 #include <string_view>
 
 #include "App.h"
+#include "HFSToPath.h"
+#include "LineSplitting.h"
 #include "MarkerScans.h"
+#include "StringsLineToPath.h"
+#include "StringsPipeline.h"
 
 namespace mediasweep {
 
 namespace {
 constexpr std::string_view kPosixPathMarker[] = {std::string_view("\x00\x12\x00", 3)};
+// One pass each, in this order.
+constexpr std::string_view kFixedMarkers[] = {
+    std::string_view("\x00\x00\x85\xED\x00\x02\x00", 7),
+    std::string_view("\x00\x00\x19\xA5\x00\x02\x00", 7),
+};
+
+struct MarkerPair {
+  std::string_view start;
+  std::string_view end;
+};
+// One pass each, in this order. The third pass repeats the second's pair, so each text the
+// second pass takes stands twice in the list.
+constexpr MarkerPair kMarkerPairs[] = {
+    {std::string_view("\x00\x02\x00\x7F", 4), std::string_view("\x00\x00\x0E\x00", 4)},
+    {std::string_view("\x00\x02\x00\x76", 4), std::string_view("\x00\x0E\x00\x24", 4)},
+    {std::string_view("\x00\x02\x00\x76", 4), std::string_view("\x00\x0E\x00\x24", 4)},
+    {std::string_view("\x00\x02\x00\x60", 4), std::string_view("\x00\x0E\x00\x2A", 4)},
+    {std::string_view("\x00\x02\x00\x66", 4), std::string_view("\x00\x0E\x00\x34", 4)},
+    {std::string_view("\x00\x02\x00\x6D", 4), std::string_view("\x00\x00\x0E\x00", 4)},
+};
+
 constexpr std::string_view kRenderFiles = "Render Files";
+
+// What the pipeline lets through that still names no path: nothing before or after the first
+// colon, or a time code such as 01:00:00:00.
+bool IsNoPath(std::string_view line) {
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return true;
+  if (colon + 1 == line.size() || line[colon + 1] == ':') return true;
+  return line.size() == 11 && std::count(line.begin(), line.end(), ':') == 3;
+}
 }  // namespace
 
 ResultList App::FinalCutProSession(TextStream& stream) {
@@ -31,6 +66,48 @@ ResultList App::FinalCutProSession(TextStream& stream) {
   SortByBytes(result);
   if (ExcludeRenders) RemoveEntriesContaining(result, kRenderFiles);
   RemoveRepeats(result);
+  return result;
+}
+
+ResultList App::FinalCutProSession1(TextStream& stream) {
+  ResultList result;
+  const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+  ScanLengthPrefixed(file->View(), kFixedMarkers, [&](const LengthPrefixed& record) {
+    // A marker with no length byte gives "/Volumes/"; nothing after it can hold another marker.
+    result.push_back(HFSToPath(record.value));
+    DoEvents(10);
+    // Resumes inside the record, four bytes before its end, so a marker among the path's last
+    // four bytes is still found.
+    return record.markerAt + 4 + record.length;
+  });
+
+  SortByBytes(result);
+  // Render files go whatever the options say.
+  RemoveEntriesContaining(result, kRenderFiles);
+  RemoveRepeats(result);
+  return result;
+}
+
+ResultList App::FinalCutProSessionBad(TextStream& stream) {
+  ResultList result;
+  const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+  for (const MarkerPair& pair : kMarkerPairs) {
+    // A start marker without an end marker after it ends this pass only.
+    ScanBetween(file->View(), pair.start, pair.end, [&](const Delimited& path) {
+      result.push_back(HFSToPath(path.value));
+      DoEvents(10);
+      return path.endAt + pair.end.size();
+    });
+  }
+  return result;
+}
+
+ResultList App::FinalCutProSessionNew(const FileItem& item) {
+  const CommandRun strings = RunAndWait(StringsPipeline(item, "grep : | grep -v ::"), 2, 25);
+  ResultList result = SplitAtLineFeedsKeepingAll(strings.output);
+  DoEvents(25);
+  std::erase_if(result, [](const std::string& line) { return IsNoPath(line); });
+  for (std::string& line : result) line = StringsLineToPath(line);
   return result;
 }
 

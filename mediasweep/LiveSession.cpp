@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <string_view>
 
 #include "App.h"
 #include "HFSToPath.h"
+#include "LineSplitting.h"
 #include "MarkerScans.h"
+#include "StringsLineToPath.h"
+#include "StringsPipeline.h"
 
 namespace mediasweep {
 
@@ -11,6 +15,15 @@ constexpr std::string_view kPathRecordMarkers[] = {
     std::string_view("\xFC\x00\x02\x00", 4),
     std::string_view("\x11\x00\x02\x00", 4),
 };
+
+// A path line names at least a volume and a folder, each three bytes or more.
+bool IsNoPath(std::string_view line) {
+  constexpr size_t kShortestName = 3;
+  const size_t first = line.find(':');
+  if (first == std::string_view::npos || first < kShortestName) return true;
+  const size_t second = std::min(line.find(':', first + 1), line.size());
+  return second - first - 1 < kShortestName;
+}
 }  // namespace
 
 ResultList App::LiveSession(TextStream& stream) {
@@ -24,6 +37,15 @@ ResultList App::LiveSession(TextStream& stream) {
   });
   SortByBytes(result);
   RemoveRepeats(result);
+  return result;
+}
+
+ResultList App::LiveSessionOld(const FileItem& item) {
+  const CommandRun strings = RunAndWait(StringsPipeline(item, "grep :"), 2, 25);
+  ResultList result = SplitAtLineFeedsKeepingAll(strings.output);
+  DoEvents(25);
+  std::erase_if(result, [](const std::string& line) { return IsNoPath(line); });
+  for (std::string& line : result) line = StringsLineToPath(line);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "App.h"
+#include "testing/CallFixture.h"
 #include "testing/MemoryTextStream.h"
 #include "testing/TestSupport.h"
 
@@ -81,6 +82,38 @@ TEST_F(LiveSessionTest, TruncatedRecordsAreCutAtTheEnd) {
 TEST_F(LiveSessionTest, NoMarkerGivesAnEmptyList) {
   EXPECT_EQ(Scan(""), List{});
   EXPECT_EQ(Scan("Disk:Users:me:Loop.aif"), List{});
+}
+
+// The strings-pipeline reader, which no dispatch rule selects, runs through mediasweep-call.
+using LiveSessionOldCall = test::CallFixture;
+using test::StringsOf;
+
+TEST_F(LiveSessionOldCall, ListsColonPathLinesInOutputOrder) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string listing;
+  };
+  const Case cases[] = {
+      {"one path", StringsOf({"Disk:Users:me:Loop.aif"}), "/Volumes/Disk/Users/me/Loop.aif\n"},
+      {"length prefix", StringsOf({"%Disk:Users:me:Music:Projects:Loop.aif"}),
+       "/Volumes/Disk/Users/me/Music/Projects/Loop.aif\n"},
+      {"slash inside a name", StringsOf({"a/b:cde:f"}), "/Volumes/a\\/b/cde/f\n"},
+      {"first two fields of three bytes or more",
+       StringsOf({"ab:cdef", "abc:de", "abc::xyz", ":abcd", "abcd:", "abc:def", "Disk:Users"}),
+       "/Volumes/abc/def\n/Volumes/Disk/Users\n"},
+      {"repeats kept", StringsOf({"Disk:b.aif", "Disk:a.aif", "Disk:b.aif"}),
+       "/Volumes/Disk/b.aif\n/Volumes/Disk/a.aif\n/Volumes/Disk/b.aif\n"},
+      {"no colon", StringsOf({"plain text"}), ""},
+      {"empty file", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(List("LiveSessionOld", c.bytes), c.listing) << c.name;
+
+  ExpectPipelineReaderListsNothingForFilesItCannotRead("LiveSessionOld");
+}
+
+TEST_F(LiveSessionOldCall, TakesAnyPathLiterally) {
+  ExpectPipelineReaderTakesAnyNameLiterally("LiveSessionOld");
 }
 
 }  // namespace

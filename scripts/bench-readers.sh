@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Times mediasweep on a generated ~200 MB Ableton Live set and a ~200 MB Final Cut Pro XML
-# interchange file, each with 100,000 path records, next to cat of the same file.
-# Usage: scripts/bench-readers.sh [path to mediasweep]   (default: build/bin/mediasweep)
+# Times mediasweep's readers on generated ~200 MB files, each with 100,000 path records, next to
+# cat of the same file: an Ableton Live set and a Final Cut Pro XML interchange file through
+# mediasweep itself, and the four readers that no dispatch rule selects through mediasweep-call.
+# Usage: scripts/bench-readers.sh [path to mediasweep]   (default: build/bin/mediasweep; the
+#        mediasweep-call beside it is used)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin=${1:-"$root/build/bin/mediasweep"}
+call="$(dirname "$bin")/mediasweep-call"
 records=100000
-live=$(mktemp /tmp/mediasweep-bench.XXXXXX.als)
-xml=$(mktemp /tmp/mediasweep-bench.XXXXXX.xml)
-trap 'rm -f "$live" "$xml"' EXIT
+work=$(mktemp -d /tmp/mediasweep-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
 
 # Live set: the two record markers in turn, the length byte, a colon path, then filler bytes
 # that hold no 00 byte and so no marker.
@@ -21,7 +23,7 @@ perl -e '
     my $marker = $i % 2 ? "\x11\x00\x02\x00" : "\xFC\x00\x02\x00";
     print $marker, chr(length $path), $path, $filler;
   }
-' "$records" >"$live"
+' "$records" >"$work/set.als"
 
 # Interchange file: one clip element per record, padded with other elements to about 2 KB.
 perl -e '
@@ -34,17 +36,73 @@ perl -e '
            "    </file>\n  </clipitem>\n", $i, $i, $i, $i % 500, $i, $pad);
   }
   print "</sequence>\n</xmeml>\n";
-' "$records" >"$xml"
+' "$records" >"$work/seq.xml"
+
+# Final Cut Pro 7 project for the fixed-marker scanner: the two 7-byte markers in turn, the
+# length byte, a colon path, then the same marker-free filler.
+perl -e '
+  my ($records) = @ARGV;
+  my $filler = join("", map { chr(1 + $_ % 250) } 0 .. 1999);
+  binmode STDOUT;
+  for my $i (0 .. $records - 1) {
+    my $path = sprintf("Media:Reel %03d:clip-%06d.mov", $i % 500, $i);
+    my $marker = $i % 2 ? "\x00\x00\x19\xA5\x00\x02\x00" : "\x00\x00\x85\xED\x00\x02\x00";
+    print $marker, chr(length $path), $path, $filler;
+  }
+' "$records" >"$work/fixed.fcp"
+
+# Final Cut Pro 7 project for the six-marker scanner: records of the five distinct marker pairs
+# in turn, each a start marker, a colon path and an end marker, then the marker-free filler.
+perl -e '
+  my ($records) = @ARGV;
+  my $filler = join("", map { chr(1 + $_ % 250) } 0 .. 1999);
+  my @pairs = (["\x00\x02\x00\x7F", "\x00\x00\x0E\x00"], ["\x00\x02\x00\x76", "\x00\x0E\x00\x24"],
+               ["\x00\x02\x00\x60", "\x00\x0E\x00\x2A"], ["\x00\x02\x00\x66", "\x00\x0E\x00\x34"],
+               ["\x00\x02\x00\x6D", "\x00\x00\x0E\x00"]);
+  binmode STDOUT;
+  for my $i (0 .. $records - 1) {
+    my ($start, $end) = @{$pairs[$i % 5]};
+    printf("%s%s%s%s", $start, sprintf("Media:Reel %03d:clip-%06d.mov", $i % 500, $i), $end, $filler);
+  }
+' "$records" >"$work/six.fcp"
+
+# For the strings pipelines: each record a colon path as a string of its own among binary filler
+# in which strings finds only short words without a colon.
+strings_file() {
+  perl -e '
+    my ($records, $ext) = @ARGV;
+    my $filler = join("", map { $_ % 10 ? "\x00\x01\x02\x03\xFF\xFE\x80\x81" x 3 : "frame\x00\x90" } 0 .. 87);
+    binmode STDOUT;
+    for my $i (0 .. $records - 1) {
+      printf("\x00%s\x00%s", sprintf("Media:Reel %03d:clip-%06d.%s", $i % 500, $i, $ext), $filler);
+    }
+  ' "$records" "$1"
+}
+strings_file mov >"$work/strings.fcp"
+strings_file aif >"$work/strings.als"
 
 TIMEFORMAT=%R
-for file in "$live" "$xml"; do
+# bench FILE LABEL COMMAND...: cat of the file, then the command on it, and the entries it lists.
+bench() {
+  local file=$1 label=$2
+  shift 2
+  local size cat_s run_s lines
   size=$(stat -c %s "$file")
   cat "$file" >/dev/null  # both runs read from the page cache
   cat_s=$( { time cat "$file" >/dev/null; } 2>&1 )
-  ms_s=$( { time "$bin" "$file" >/dev/null; } 2>&1 )
-  lines=$("$bin" "$file" | tail -n +3 | wc -l)
-  echo "file:        $file ($size bytes, $records records)"
-  echo "entries:     $lines"
-  echo "cat:         $cat_s s"
-  echo "mediasweep:  $ms_s s"
-done
+  run_s=$( { time "$@" "$file" >/dev/null; } 2>&1 )
+  lines=$("$@" "$file" | wc -l)
+  printf '%-24s %11d bytes %8d entries   cat %6.2f s   reader %6.2f s\n' \
+    "$label" "$size" "$lines" "$cat_s" "$run_s"
+}
+
+# mediasweep prints its two diagnostic lines first.
+bench "$work/set.als" LiveSession "$bin"
+bench "$work/seq.xml" FCP_XMLSession "$bin"
+bench "$work/fixed.fcp" FinalCutProSession1 "$call" FinalCutProSession1
+bench "$work/six.fcp" FinalCutProSessionBad "$call" FinalCutProSessionBad
+bench "$work/strings.fcp" FinalCutProSessionNew "$call" FinalCutProSessionNew
+bench "$work/strings.als" LiveSessionOld "$call" LiveSessionOld
+# What the two pipeline readers wait for: the commands alone.
+pipe_s=$( { time sh -c 'strings "$1" | grep : | grep -v :: >/dev/null' sh "$work/strings.fcp"; } 2>&1 )
+printf '%-24s %45s %6.2f s\n' "" "strings | grep : | grep -v :: alone" "$pipe_s"
