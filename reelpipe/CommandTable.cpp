@@ -64,15 +64,114 @@ const CommandSpec kModeSense{
     .executeFailed = {"Mode Sense: *********** ERROR Executing Task ***********"},
 };
 
+// The changer commands write their banners on standard output and go on.
+constexpr StepText kSettingCdb{"*********** ERROR Setting CDB ***********"};
+constexpr StepText kSettingRange{"*********** ERROR Setting SG Entries ***********"};
+constexpr StepText kSettingTimeout{"*********** ERROR Setting Timeout ***********"};
+constexpr StepText kMoveFailed{.text = "*********** ERROR Executing MoveElement ***********",
+                               .detail = "Error was %x.\n",
+                               .end = "\n"};
+
+const CommandSpec kChangerSense{
+    .opcode = op::kModeSense6,
+    .name = "MODE SENSE(6) element address assignment",
+    .cdbLength = 6,
+    .direction = Direction::FromDevice,
+    .timeoutMs = 300000,
+    .timeoutBeforeRange = false,
+    .recordsSense = true,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .cdbFailed = kSettingCdb,
+    .rangeFailed = kSettingRange,
+    .timeoutFailed = kSettingTimeout,
+    .executeFailed = {"*********** ERROR Executing ChangerSense ***********"},
+};
+
+const CommandSpec kReadDriveStatus{
+    .opcode = op::kReadElementStatus,
+    .name = "READ ELEMENT STATUS drives",
+    .cdbLength = 12,
+    .direction = Direction::FromDevice,
+    .timeoutMs = 300000,
+    .timeoutBeforeRange = false,
+    .recordsSense = true,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .cdbFailed = kSettingCdb,
+    .rangeFailed = kSettingRange,
+    .timeoutFailed = kSettingTimeout,
+    .executeFailed = {.text = "*********** ERROR Executing ReadDriveStatus ***********",
+                      .detail = "Error Code from ExecuteTaskSync was %d",
+                      .end = "\n"},
+};
+
+const CommandSpec kReadElementStatus{
+    .opcode = op::kReadElementStatus,
+    .name = "READ ELEMENT STATUS",
+    .cdbLength = 12,
+    .direction = Direction::FromDevice,
+    .timeoutMs = 300000,
+    .timeoutBeforeRange = false,
+    .recordsSense = true,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .cdbFailed = kSettingCdb,
+    .rangeFailed = kSettingRange,
+    .timeoutFailed = kSettingTimeout,
+    .executeFailed = {"*********** ERROR Executing ReadElementStatus ***********"},
+};
+
+// Its sense data is decoded by the command itself, twice.
+const CommandSpec kInitializeElementStatus{
+    .opcode = op::kInitializeElementStatus,
+    .name = "INITIALIZE ELEMENT STATUS",
+    .cdbLength = 6,
+    .direction = Direction::None,
+    .timeoutMs = 7200000,
+    .timeoutBeforeRange = false,
+    .recordsSense = false,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .cdbFailed = kSettingCdb,
+    .timeoutFailed = kSettingTimeout,
+    .executeFailed = {" Failed\n*********** ERROR Executing ReadElementStatus ***********"},
+};
+
+const CommandSpec kMoveMedium{
+    .opcode = op::kMoveMedium,
+    .name = "MOVE MEDIUM",
+    .cdbLength = 12,
+    .direction = Direction::None,
+    .timeoutMs = 300000,
+    .timeoutBeforeRange = false,
+    .recordsSense = true,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .cdbFailed = kSettingCdb,
+    .timeoutFailed = kSettingTimeout,
+    .executeFailed = kMoveFailed,
+};
+
+const CommandSpec kLockUnlock{
+    .opcode = op::kMoveMedium,
+    .name = "MOVE MEDIUM port lock",
+    .cdbLength = 12,
+    .direction = Direction::None,
+    .timeoutMs = 60000,
+    .timeoutBeforeRange = false,
+    .recordsSense = true,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .cdbFailed = kSettingCdb,
+    .timeoutFailed = kSettingTimeout,
+    .executeFailed = kMoveFailed,
+};
+
 }  // namespace commands
 
 namespace {
 
 const CommandSpec* const kTable[] = {
-    &commands::kRequestSense,
-    &commands::kWrite,
-    &commands::kWriteFilemarks,
-    &commands::kModeSense,
+    &commands::kRequestSense,    &commands::kInitializeElementStatus,
+    &commands::kWrite,           &commands::kWriteFilemarks,
+    &commands::kModeSense,       &commands::kChangerSense,
+    &commands::kMoveMedium,      &commands::kLockUnlock,
+    &commands::kReadDriveStatus, &commands::kReadElementStatus,
 };
 
 }  // namespace

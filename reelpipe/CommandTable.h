@@ -21,6 +21,9 @@ enum class MessageStream { ByPolicy, Out, Err };
 struct StepText {
   const char* text = nullptr;
   bool withResultLowByte = false;  // followed by the low byte of the result in hexadecimal
+  const char* detail = nullptr;    // a further line, a format filled with the result
+  MessageStream stream = MessageStream::ByPolicy;  // where the command's other texts go
+  const char* end = nullptr;                       // after text; null: the command's lineEnd
 };
 
 // What stays the same every time a command is sent: one row per command.
@@ -46,9 +49,15 @@ extern const CommandSpec kModeSense;
 extern const CommandSpec kRequestSense;
 extern const CommandSpec kWrite;
 extern const CommandSpec kWriteFilemarks;
+extern const CommandSpec kChangerSense;       // MODE SENSE of the element address page
+extern const CommandSpec kReadDriveStatus;    // READ ELEMENT STATUS of the drives
+extern const CommandSpec kReadElementStatus;  // of the ports and the storage slots
+extern const CommandSpec kInitializeElementStatus;
+extern const CommandSpec kMoveMedium;
+extern const CommandSpec kLockUnlock;  // MOVE MEDIUM of the port to itself
 }  // namespace commands
 
-// Every row, in ascending operation code.
+// Every row, in ascending operation code; commands that share a code sit together.
 std::span<const CommandSpec* const> CommandTable();
 
 }  // namespace reelpipe

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "OperationCodes.h"
@@ -9,16 +10,18 @@
 namespace reelpipe {
 namespace {
 
-TEST(CommandTable, OneRowPerOperationCodeWithTheLengthOfItsGroup) {
+TEST(CommandTable, RowsGroupedByOperationCodeWithTheLengthOfItsGroup) {
   auto table = CommandTable();
   ASSERT_FALSE(table.empty());
+  std::set<std::string> names;
   for (size_t i = 0; i < table.size(); ++i) {
     const CommandSpec& row = *table[i];
     SCOPED_TRACE(row.name);
     if (i > 0) {
-      EXPECT_LT(table[i - 1]->opcode, row.opcode);  // ascending, so each code once
+      EXPECT_LE(table[i - 1]->opcode, row.opcode);
     }
     EXPECT_NE(std::string(row.name), "");
+    EXPECT_TRUE(names.insert(row.name).second) << "each row once";
     // The length the operation code's group gives, so a drive reads the whole block.
     EXPECT_EQ(row.cdbLength, op::CdbLength(row.opcode));
     // A command that ends the run says why at every step it looks at.

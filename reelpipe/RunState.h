@@ -1,6 +1,9 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
+
+#include "ChangerRecords.h"
 
 namespace reelpipe {
 
@@ -18,6 +21,13 @@ struct RunState {
   int deviceIndex = -1;  // of the selected drive among the matched ones; -1 for none
   int32_t blocklen = 0;  // from MODE SENSE; 0 is variable-block mode
   uint64_t bytesWritten = 0;
+
+  // Operands of the changer commands; -1 in destination means none was given.
+  int32_t source = 0;
+  int32_t destination = 0;
+  ElementLayout layout;
+  std::array<DriveRecord, kDriveRecords> myDrive{};
+  std::array<SlotRecord, kSlotRecords> myTape{};
 
   FILE* out = stdout;
   FILE* err = stderr;

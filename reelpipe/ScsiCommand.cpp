@@ -25,7 +25,8 @@ void StepFailed(const RunState& run, const CommandSpec& spec, const StepText& st
   FILE* stream = StreamFor(run, spec);
   std::fputs(step.text, stream);
   if (step.withResultLowByte) std::fprintf(stream, "%x", static_cast<unsigned>(result) & 0xffu);
-  std::fputs(spec.lineEnd, stream);
+  std::fputs(step.end ? step.end : spec.lineEnd, stream);
+  if (step.detail) std::fprintf(stream, step.detail, result);
   switch (spec.onFailure) {
     case OnFailure::ExitWith1:
       throw FatalExit{1};
@@ -67,6 +68,7 @@ ScsiResult RunScsiCommand(RunState& run, Task& task, const ScsiCommand& command)
     setTimeout();
   }
 
+  if (command.beforeExecute) command.beforeExecute();
   if (int rc = task.ExecuteTaskSync(result.sense, result.taskStatus, result.transferred); rc != 0) {
     StepFailed(run, spec, spec.executeFailed, rc);
     return ScsiResult{};

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "CommandTable.h"
@@ -17,6 +18,7 @@ struct ScsiCommand {
   std::array<uint8_t, 16> cdb{};  // zero except for what the builder fills in
   uint8_t* data = nullptr;        // one data range, or none
   uint32_t dataLength = 0;
+  std::function<void()> beforeExecute;  // runs between the set-up and the execution
 };
 
 struct ScsiResult {

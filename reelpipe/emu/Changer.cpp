@@ -15,6 +15,8 @@ Changer::Changer(ChangerConfig config) : config_(std::move(config)) {
   add(4, config_.firstDrive, config_.drives);
   std::sort(elements_.begin(), elements_.end(),
             [](const Element& a, const Element& b) { return a.address < b.address; });
+  for (uint16_t address : config_.noAccess)
+    if (Element* element = FindElement(address)) element->access = false;
   for (const auto& tape : config_.tapes) {
     if (Element* element = FindElement(tape.element); element != nullptr && element->type != 1) {
       element->full = true;
@@ -70,7 +72,8 @@ Outcome Changer::ReadElementStatus(const uint8_t* cdb, uint8_t* buffer, uint32_t
       data.resize(at + descriptorLength, 0);
       uint8_t* d = &data[at];
       PutBe16(&d[0], element.address);
-      d[2] = static_cast<uint8_t>((element.full ? 0x01 : 0) | (pageType != 1 ? 0x08 : 0) |
+      d[2] = static_cast<uint8_t>((element.full ? 0x01 : 0) |
+                                  (pageType != 1 && element.access ? 0x08 : 0) |
                                   (pageType == 3 ? 0x32 : 0));  // I/E: import, in and out enabled
       if (element.full && element.source != 0) {
         d[9] = 0x80;

@@ -23,7 +23,8 @@ struct ChangerConfig {
     uint16_t element;
     std::string tag;  // empty: the cartridge has no label
   };
-  std::vector<Tape> tapes;  // where the cartridges lie at power-on
+  std::vector<Tape> tapes;         // where the cartridges lie at power-on
+  std::vector<uint16_t> noAccess;  // elements the transport cannot reach
 };
 
 // The changer's elements and the commands that read and move them.
@@ -48,6 +49,7 @@ class Changer {
     bool full = false;
     std::string tag;
     uint16_t source = 0;  // storage element the cartridge last came from; 0 unknown
+    bool access = true;
   };
   Element* FindElement(uint16_t address);
 
