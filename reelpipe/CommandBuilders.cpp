@@ -79,4 +79,109 @@ ScsiCommand BuildLockUnlock(uint16_t port, bool lock) {
   return command;
 }
 
+ScsiCommand BuildTestUnitReady() { return ScsiCommand(commands::kTestUnitReady); }
+
+namespace {
+
+ScsiCommand WithData(ScsiCommand command, uint8_t* data, uint32_t length) {
+  command.data = data;
+  command.dataLength = length;
+  return command;
+}
+
+}  // namespace
+
+ScsiCommand BuildInquiry(uint8_t* data, uint32_t length) {
+  ScsiCommand command(commands::kInquiry);
+  command.cdb[4] = static_cast<uint8_t>(std::min<uint32_t>(length, 0xff));
+  return WithData(command, data, length);
+}
+
+ScsiCommand BuildInquirySerialNumber(uint8_t* data, uint32_t length) {
+  ScsiCommand command(commands::kInquirySerialNumber);
+  command.cdb[1] = 0x01;  // vital product data
+  command.cdb[2] = 0x80;  // unit serial number
+  command.cdb[4] = static_cast<uint8_t>(std::min<uint32_t>(length, 0xff));
+  return WithData(command, data, length);
+}
+
+ScsiCommand BuildReadPosition(uint8_t* data, uint32_t length) {
+  return WithData(ScsiCommand(commands::kReadPosition), data, length);
+}
+
+ScsiCommand BuildRetension() {
+  ScsiCommand command(commands::kRetension);
+  command.cdb[4] = 0x0a;  // RETEN and HOLD: the tape stays loaded
+  return command;
+}
+
+ScsiCommand BuildRewind() { return ScsiCommand(commands::kRewind); }
+
+ScsiCommand BuildModeSelectBlockLength(uint8_t* data, uint32_t blockLength) {
+  ScsiCommand command(commands::kModeSelect);
+  command.cdb[1] = 0x10;  // page format
+  command.cdb[4] = kModeSelectListLength;
+  std::fill(data, data + kModeSelectListLength, uint8_t{0});
+  data[2] = 0x10;  // buffered mode 1
+  data[3] = 0x08;  // one block descriptor
+  PutBe24(&data[9], blockLength & 0xffffff);
+  return WithData(command, data, kModeSelectListLength);
+}
+
+ScsiCommand BuildFormatMedium() { return ScsiCommand(commands::kFormatMedium); }
+
+ScsiCommand BuildLocatePartition(uint8_t partition) {
+  ScsiCommand command(commands::kLocatePartition);
+  command.cdb[1] = 0x02;  // change partition
+  command.cdb[8] = partition;
+  return command;
+}
+
+ScsiCommand BuildLocateBlock(uint32_t block) {
+  ScsiCommand command(commands::kLocateBlock);
+  PutBe32(&command.cdb[3], block);
+  return command;
+}
+
+ScsiCommand BuildRead(bool fixed, uint32_t count, uint8_t* data, uint32_t length) {
+  ScsiCommand command(commands::kRead);
+  command.cdb[1] = fixed ? 0x01 : 0x00;
+  PutBe24(&command.cdb[2], count);
+  return WithData(command, data, length);
+}
+
+ScsiCommand BuildErase(bool longErase) {
+  ScsiCommand command(longErase ? commands::kEraseLong : commands::kEraseShort);
+  command.cdb[1] = longErase ? 0x01 : 0x00;
+  return command;
+}
+
+ScsiCommand BuildSpaceFilemarks(int32_t count) {
+  ScsiCommand command(commands::kSpaceFilemarks);
+  command.cdb[1] = 0x01;
+  PutBe24(&command.cdb[2], static_cast<uint32_t>(count));
+  return command;
+}
+
+ScsiCommand BuildSpaceEndOfData() {
+  ScsiCommand command(commands::kSpaceEndOfData);
+  command.cdb[1] = 0x03;
+  return command;
+}
+
+ScsiCommand BuildLoad() {
+  ScsiCommand command(commands::kLoad);
+  command.cdb[4] = 0x01;
+  return command;
+}
+
+ScsiCommand BuildUnload() { return ScsiCommand(commands::kUnload); }
+
+ScsiCommand BuildLogSenseTapeAlert(uint8_t* data, uint32_t length) {
+  ScsiCommand command(commands::kLogSenseTapeAlert);
+  command.cdb[2] = 0x2e;          // current values of the TapeAlert page
+  PutBe16(&command.cdb[7], 512);  // allocation length
+  return WithData(command, data, length);
+}
+
 }  // namespace reelpipe

@@ -24,5 +24,26 @@ ScsiCommand BuildInitializeElementStatus();
 ScsiCommand BuildMoveMedium(uint16_t source, uint16_t destination, bool invert);
 // A move of the port to itself whose vendor-specific control bits lock or unlock it.
 ScsiCommand BuildLockUnlock(uint16_t port, bool lock);
+ScsiCommand BuildTestUnitReady();
+ScsiCommand BuildInquiry(uint8_t* data, uint32_t length);
+ScsiCommand BuildInquirySerialNumber(uint8_t* data, uint32_t length);
+ScsiCommand BuildReadPosition(uint8_t* data, uint32_t length);
+ScsiCommand BuildRetension();
+ScsiCommand BuildRewind();
+// data: the 12-byte parameter list, filled here with one block descriptor.
+constexpr uint32_t kModeSelectListLength = 12;
+ScsiCommand BuildModeSelectBlockLength(uint8_t* data, uint32_t blockLength);
+ScsiCommand BuildFormatMedium();
+ScsiCommand BuildLocatePartition(uint8_t partition);
+ScsiCommand BuildLocateBlock(uint32_t block);
+// count is bytes in variable-block mode, blocks in fixed-block mode.
+ScsiCommand BuildRead(bool fixed, uint32_t count, uint8_t* data, uint32_t length);
+ScsiCommand BuildErase(bool longErase);
+// Negative counts space backwards: the field is 24-bit two's complement.
+ScsiCommand BuildSpaceFilemarks(int32_t count);
+ScsiCommand BuildSpaceEndOfData();
+ScsiCommand BuildLoad();
+ScsiCommand BuildUnload();
+ScsiCommand BuildLogSenseTapeAlert(uint8_t* data, uint32_t length);
 
 }  // namespace reelpipe

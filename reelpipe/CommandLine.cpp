@@ -3,10 +3,13 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "CommandWords.h"
 #include "FatalExit.h"
 
 namespace reelpipe {
@@ -18,6 +21,44 @@ bool PrefixIgnoringCase(const char* argument, const char* keyword, size_t n) {
 
 bool PrefixExact(const char* argument, const char* keyword, size_t n) {
   return std::strncmp(argument, keyword, n) == 0;
+}
+
+// A command word and its operand, in place of writer mode's block size.
+void ReadCommandWord(RunState& run, int argc, char** argv, int& i) {
+  const CommandWord* word = MatchCommandWord(argv[i]);
+  if (word == nullptr) {
+    run.command = 255;
+    return;
+  }
+  run.command = word->code;
+  switch (word->operand) {
+    case Operand::None:
+      break;
+    case Operand::Required:
+      if (i + 1 >= argc) {
+        std::fprintf(run.out, "%s\n", word->missing);
+        std::fflush(run.out);
+        throw FatalExit{2};
+      }
+      run.countText = argv[++i];
+      run.count = SizeValue(run.countText);
+      break;
+    case Operand::OptionalDecimal: {
+      if (i + 1 >= argc) {
+        run.count = 1;
+        run.countText = nullptr;
+        break;
+      }
+      const char* text = argv[++i];
+      char* end = nullptr;
+      errno = 0;
+      long long number = std::strtoll(text, &end, 10);
+      if (end == text) break;  // no number: the count stays as it was
+      run.count = number;  // saturated when it overflows, and refused before it is sent
+      run.countText = text;
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -64,6 +105,31 @@ int32_t getsize(const char* text) {
   return static_cast<int32_t>(static_cast<uint32_t>(number) * multiplier);
 }
 
+int64_t SizeValue(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  long long number = std::strtoll(text, &end, 0);
+  const bool overflow = errno == ERANGE;
+  int64_t multiplier = 1;
+  switch (std::tolower(static_cast<unsigned char>(*end))) {
+    case 'k':
+      multiplier = 1024;
+      break;
+    case 'm':
+      multiplier = 1048576;
+      break;
+    case 'g':
+      multiplier = 1073741824;
+      break;
+    default:
+      break;
+  }
+  int64_t value = 0;
+  if (overflow || __builtin_mul_overflow(static_cast<int64_t>(number), multiplier, &value))
+    return number < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  return value;
+}
+
 const char* BaseName(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash ? slash + 1 : path;
@@ -89,10 +155,17 @@ void ReadArguments(RunState& run, int argc, char** argv) {
     } else if (PrefixIgnoringCase(argument, "inquiry", 3)) {
       run.command = 5;
     } else if (PrefixIgnoringCase(argument, "display", 4)) {
+      if (run.mttype == 0) {
+        std::fputs("Available Tape Devices:\n", run.out);
+        run.command = 254;
+      } else {
+        run.command = 255;
+      }
       run.display = true;
-      run.command = 255;
     } else if (PrefixIgnoringCase(argument, "status", 3)) {
-      run.command = 255;
+      run.command = run.mttype == 0 ? 15 : 255;
+    } else if (run.mttype == 0) {
+      ReadCommandWord(run, argc, argv, i);
     } else {
       run.blockSize = kDefaultBlockSize;
       if (PrefixIgnoringCase(argument, "-b", 2)) {

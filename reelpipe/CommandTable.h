@@ -42,6 +42,7 @@ struct CommandSpec {
   StepText rangeFailed{};
   StepText timeoutFailed{};
   StepText executeFailed{};
+  StepText allocFailed{};  // no memory for the data range: the command is not sent
 };
 
 namespace commands {
@@ -55,9 +56,28 @@ extern const CommandSpec kReadElementStatus;  // of the ports and the storage sl
 extern const CommandSpec kInitializeElementStatus;
 extern const CommandSpec kMoveMedium;
 extern const CommandSpec kLockUnlock;  // MOVE MEDIUM of the port to itself
+extern const CommandSpec kTestUnitReady;
+extern const CommandSpec kInquiry;
+extern const CommandSpec kInquirySerialNumber;
+extern const CommandSpec kReadPosition;
+extern const CommandSpec kRetension;
+extern const CommandSpec kRewind;
+extern const CommandSpec kModeSelect;
+extern const CommandSpec kFormatMedium;
+extern const CommandSpec kLocatePartition;
+extern const CommandSpec kLocateBlock;
+extern const CommandSpec kRead;
+extern const CommandSpec kEraseShort;
+extern const CommandSpec kEraseLong;
+extern const CommandSpec kSpaceFilemarks;
+extern const CommandSpec kSpaceEndOfData;
+extern const CommandSpec kLoad;
+extern const CommandSpec kUnload;
+extern const CommandSpec kLogSenseTapeAlert;
 }  // namespace commands
 
-// Every row, in ascending operation code; commands that share a code sit together.
+// Every row, by operation code; a code may have several rows (its forms differ in time-out or
+// in what they print).
 std::span<const CommandSpec* const> CommandTable();
 
 }  // namespace reelpipe

@@ -10,7 +10,7 @@
 namespace reelpipe {
 namespace {
 
-TEST(CommandTable, RowsGroupedByOperationCodeWithTheLengthOfItsGroup) {
+TEST(CommandTable, RowsByOperationCodeWithTheLengthOfItsGroup) {
   auto table = CommandTable();
   ASSERT_FALSE(table.empty());
   std::set<std::string> names;
@@ -21,7 +21,9 @@ TEST(CommandTable, RowsGroupedByOperationCodeWithTheLengthOfItsGroup) {
       EXPECT_LE(table[i - 1]->opcode, row.opcode);
     }
     EXPECT_NE(std::string(row.name), "");
-    EXPECT_TRUE(names.insert(row.name).second) << "each row once";
+    EXPECT_TRUE(names.insert(row.name).second) << "two rows of one name";
+    // A data command says what it moves; one without data has no range to refuse.
+    EXPECT_EQ(row.direction == Direction::None, row.rangeFailed.text == nullptr);
     // The length the operation code's group gives, so a drive reads the whole block.
     EXPECT_EQ(row.cdbLength, op::CdbLength(row.opcode));
     // A command that ends the run says why at every step it looks at.

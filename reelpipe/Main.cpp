@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "CommandLine.h"
+#include "CommandSwitch.h"
+#include "CommandWords.h"
 #include "DriveSession.h"
 #include "FatalExit.h"
 #include "RunState.h"
@@ -18,18 +20,35 @@ int Run(RunState& run, int argc, char** argv, DriveLayer& drives) {
     return -1;
   }
 
+  const bool writer = run.mttype == 1;
+  if (!writer && argc <= 1) {
+    Usage(run);
+    return 1;
+  }
   if (argc > 1) ReadArguments(run, argc, argv);
-  run.command = 12;
 
-  // Refused before any drive is touched: WRITE(6) carries at most 24 bits of length.
-  if (!CheckBlockSize(run, run.blockSize)) return 2;
+  // Refused before any drive is touched: a value must fit the field it is sent in.
+  if (writer) {
+    run.command = 12;
+    if (!CheckBlockSize(run, run.blockSize)) return 2;
+  } else {
+    if (run.command == 0 || run.command == 255) {
+      Usage(run);
+      return 1;
+    }
+    if (!CheckCount(run)) return 2;
+  }
 
   DriveSession session = OpenDriveSession(run, drives);
   if (session.ended) return session.endStatus;
 
   if (session.task) {
-    IO_Write(run, *session.task);
-    WriteFilemark(run, *session.task, 1);
+    if (writer) {
+      IO_Write(run, *session.task);
+      WriteFilemark(run, *session.task, 1);
+    } else {
+      RunCommandWord(run, *session.task);
+    }
   }
 
   session.task.reset();
@@ -40,10 +59,12 @@ int Run(RunState& run, int argc, char** argv, DriveLayer& drives) {
 
 }  // namespace
 
-int Main(int argc, char** argv, DriveLayer& drives, FILE* out, FILE* err) {
+int Main(int argc, char** argv, DriveLayer& drives, FILE* out, FILE* err, Mode mode) {
   RunState run;
+  run.mttype = static_cast<uint8_t>(mode);
   run.out = out;
   run.err = err;
+  run.clock = &drives.GetClock();
 
   int status;
   try {

@@ -1,12 +1,17 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/DriveLayer.h"
 
 namespace reelpipe {
 
+// The two modes: copying standard input to tape, or carrying out one command word.
+enum class Mode : uint8_t { CommandWords = 0, Writer = 1 };
+
 // The whole run of reelpipe against a drive layer: reads standard input, writes out and err,
-// returns the exit status (fatal exits included).
-int Main(int argc, char** argv, DriveLayer& drives, FILE* out = stdout, FILE* err = stderr);
+// returns the exit status (fatal exits included). reelpipe itself always runs in writer mode.
+int Main(int argc, char** argv, DriveLayer& drives, FILE* out = stdout, FILE* err = stderr,
+         Mode mode = Mode::Writer);
 
 }  // namespace reelpipe

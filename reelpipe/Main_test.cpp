@@ -37,6 +37,8 @@ class FakeLayer : public DriveLayer {
     device = std::make_unique<Device>(exclusive);
     return 0;
   }
+  Clock& GetClock() override { return clock; }
+  emu::VirtualClock clock;
 
  private:
   struct Device : DeviceInterface {

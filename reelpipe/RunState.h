@@ -4,10 +4,19 @@
 #include <cstdio>
 
 #include "ChangerRecords.h"
+#include "DataBuffer.h"
+#include "platform/Clock.h"
 
 namespace reelpipe {
 
 constexpr int32_t kDefaultBlockSize = 10240;
+
+// The drive's identity as the last successful INQUIRY gave it, each text ending in a zero byte.
+struct IdentityTexts {
+  char vendorID[9] = {};
+  char productID[17] = {};
+  char firmwareRevLevel[5] = {};
+};
 
 // Everything one run of reelpipe reads and changes; Main owns it and hands it down.
 struct RunState {
@@ -22,6 +31,13 @@ struct RunState {
   int32_t blocklen = 0;  // from MODE SENSE; 0 is variable-block mode
   uint64_t bytesWritten = 0;
 
+  // The numeric operand of a command word, kept wide so that a value too large for the field
+  // of the chosen command is refused rather than cut; countText is the argument it came from.
+  int64_t count = 0;
+  const char* countText = nullptr;
+  IdentityTexts identity;
+  bool stepFailed = false;  // a set-up or execution step of some command failed
+
   // Operands of the changer commands; -1 in destination means none was given.
   int32_t source = 0;
   int32_t destination = 0;
@@ -31,6 +47,8 @@ struct RunState {
 
   FILE* out = stdout;
   FILE* err = stderr;
+  Clock* clock = nullptr;  // the drive layer's; set before the first command
+  BufferAllocator allocate = AllocateBuffer;
 };
 
 }  // namespace reelpipe

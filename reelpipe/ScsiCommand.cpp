@@ -8,8 +8,9 @@
 namespace reelpipe {
 namespace {
 
-FILE* StreamFor(const RunState& run, const CommandSpec& spec) {
-  switch (spec.stream) {
+FILE* StreamFor(const RunState& run, const CommandSpec& spec, const StepText& step) {
+  MessageStream stream = step.stream != MessageStream::ByPolicy ? step.stream : spec.stream;
+  switch (stream) {
     case MessageStream::Out:
       return run.out;
     case MessageStream::Err:
@@ -20,13 +21,19 @@ FILE* StreamFor(const RunState& run, const CommandSpec& spec) {
   return spec.onFailure == OnFailure::BannerAndGoOn ? run.out : run.err;
 }
 
-void StepFailed(const RunState& run, const CommandSpec& spec, const StepText& step, int result) {
-  if (step.text == nullptr) return;
-  FILE* stream = StreamFor(run, spec);
+void PrintStep(const RunState& run, const CommandSpec& spec, const StepText& step, int result) {
+  FILE* stream = StreamFor(run, spec, step);
   std::fputs(step.text, stream);
   if (step.withResultLowByte) std::fprintf(stream, "%x", static_cast<unsigned>(result) & 0xffu);
   std::fputs(step.end ? step.end : spec.lineEnd, stream);
   if (step.detail) std::fprintf(stream, step.detail, result);
+  if (stream == run.err) std::fflush(stream);
+}
+
+// False when the step's result is not looked at.
+bool StepFailed(RunState& run, const CommandSpec& spec, const StepText& step, int result) {
+  if (step.text == nullptr) return false;
+  PrintStep(run, spec, step, result);
   switch (spec.onFailure) {
     case OnFailure::ExitWith1:
       throw FatalExit{1};
@@ -36,6 +43,10 @@ void StepFailed(const RunState& run, const CommandSpec& spec, const StepText& st
     case OnFailure::MessageAndGoOn:
       break;
   }
+  // The command goes on, but the drive may not have done the work.
+  run.stepFailed = true;
+  if (run.exitCode == 0) run.exitCode = 2;
+  return true;
 }
 
 }  // namespace
@@ -44,19 +55,23 @@ ScsiResult RunScsiCommand(RunState& run, Task& task, const ScsiCommand& command)
   const CommandSpec& spec = *command.spec;
   ScsiResult result;
 
+  bool blockSet = true;
   if (int rc = task.SetCommandDescriptorBlock(command.cdb.data(), spec.cdbLength); rc != 0) {
     StepFailed(run, spec, spec.cdbFailed, rc);
+    blockSet = false;
   }
+  bool rangeSet = true;
   auto setRange = [&] {
     if (int rc = task.SetScatterGatherEntries(command.data, command.data ? command.dataLength : 0,
                                               command.data ? spec.direction : Direction::None);
         rc != 0) {
       StepFailed(run, spec, spec.rangeFailed, rc);
+      if (command.data) rangeSet = false;
     }
   };
   auto setTimeout = [&] {
-    if (!spec.timeoutMs) return;
-    if (int rc = task.SetTimeoutDuration(*spec.timeoutMs); rc != 0) {
+    if (!command.timeoutMs) return;
+    if (int rc = task.SetTimeoutDuration(*command.timeoutMs); rc != 0) {
       StepFailed(run, spec, spec.timeoutFailed, rc);
     }
   };
@@ -67,6 +82,7 @@ ScsiResult RunScsiCommand(RunState& run, Task& task, const ScsiCommand& command)
     setRange();
     setTimeout();
   }
+  if (!blockSet || !rangeSet) return ScsiResult{};
 
   if (command.beforeExecute) command.beforeExecute();
   if (int rc = task.ExecuteTaskSync(result.sense, result.taskStatus, result.transferred); rc != 0) {
@@ -74,8 +90,18 @@ ScsiResult RunScsiCommand(RunState& run, Task& task, const ScsiCommand& command)
     return ScsiResult{};
   }
   result.executed = true;
-  if (spec.recordsSense && result.taskStatus == kCheckCondition) RecordSense(run, result.sense);
+  if (spec.recordsSense && result.taskStatus == kCheckCondition)
+    result.decoded = RecordSense(run, result.sense);
   return result;
+}
+
+std::unique_ptr<uint8_t[]> AllocateRange(RunState& run, const CommandSpec& spec, size_t size) {
+  std::unique_ptr<uint8_t[]> range = run.allocate(size);
+  if (!range) {
+    if (spec.allocFailed.text) PrintStep(run, spec, spec.allocFailed, 0);
+    if (run.exitCode == 0) run.exitCode = 1;
+  }
+  return range;
 }
 
 }  // namespace reelpipe

@@ -42,22 +42,49 @@ TEST(ScsiCommand, CommandWithoutDataOrTimeoutKeepsThePreviousTimeout) {
             std::vector<std::string>({"timeout", "cdb", "range", "execute"}));
 }
 
-TEST(ScsiCommand, MessageAndGoOnStillRunsTheCommand) {
+TEST(ScsiCommand, RefusedBlockIsNeverRunAndTheRunDoesNotEndInSuccess) {
   CommandSpec spec = kLocate;
   spec.onFailure = OnFailure::MessageAndGoOn;
   DriveConfig config;
   config.fails = {{CommandKind::Locate, 2, FailStep::Cdb},
-                  {CommandKind::Locate, 3, FailStep::Execute}};
-  config.checks = {{CommandKind::Locate, 2, 0x05, 0x24, 0x00}};
+                  {CommandKind::Locate, 3, FailStep::Timeout},
+                  {CommandKind::Locate, 4, FailStep::Execute}};
+  config.checks = {{CommandKind::Locate, 5, 0x00, 0x00, 0x02}};
+  spec.timeoutMs = 1000;
+  spec.timeoutFailed = {"timeout refused"};
   DriveBench bench(config);
 
   EXPECT_TRUE(RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec)).executed);
-  // The refused block leaves the first one in place, and that one runs.
-  EXPECT_TRUE(RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec)).executed);
-  EXPECT_EQ(bench.run.exitCode, 5);
+  EXPECT_EQ(bench.run.exitCode, 0);
+  // The task still holds the first block: running it again would repeat that command.
   EXPECT_FALSE(RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec)).executed);
-  EXPECT_EQ(bench.streams.Err(), "cdb refused\n\nnot run\n\n");
+  EXPECT_EQ(bench.task().Executed(op::kLocate10).size(), 1u);
+  EXPECT_EQ(bench.run.exitCode, 2);
+  // A refused time-out still lets the command run, with the one set before.
+  EXPECT_TRUE(RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec)).executed);
+  EXPECT_FALSE(RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec)).executed);
+  // A warning that decodes to 0 does not wipe the failure.
+  EXPECT_TRUE(RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec)).executed);
+  EXPECT_EQ(bench.run.exitCode, 2);
+  EXPECT_EQ(bench.streams.Err(), "cdb refused\n\ntimeout refused\n\nnot run\n\n");
   EXPECT_EQ(bench.streams.Out(), "");
+}
+
+TEST(ScsiCommand, DataCommandWithoutItsRangeIsNotRun) {
+  CommandSpec spec = kLocate;
+  spec.direction = Direction::FromDevice;
+  spec.rangeFailed = {"range refused"};
+  DriveConfig config;
+  config.fails = {{CommandKind::Locate, 1, FailStep::Range}};
+  DriveBench bench(config);
+  uint8_t data[8] = {};
+  ScsiCommand command(spec);
+  command.data = data;
+  command.dataLength = sizeof data;
+  EXPECT_FALSE(RunScsiCommand(bench.run, bench.task(), command).executed);
+  EXPECT_TRUE(bench.task().Executed(op::kLocate10).empty());
+  EXPECT_EQ(bench.streams.Out(), "range refused\n\n");
+  EXPECT_EQ(bench.run.exitCode, 2);
 }
 
 TEST(ScsiCommand, BannersGoWhereTheCommandSays) {
@@ -68,7 +95,7 @@ TEST(ScsiCommand, BannersGoWhereTheCommandSays) {
   config.fails = {{CommandKind::Locate, 1, FailStep::Cdb}};
   DriveBench bench(config);
   RunScsiCommand(bench.run, bench.task(), ScsiCommand(spec));
-  EXPECT_EQ(bench.streams.Err(), "cdb refused\nnot run\n");
+  EXPECT_EQ(bench.streams.Err(), "cdb refused\n");
   EXPECT_EQ(bench.streams.Out(), "");
 }
 

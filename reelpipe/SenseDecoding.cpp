@@ -52,9 +52,10 @@ int PrintSenseString(const RunState& run, const SenseData& sense, bool withCodes
   return (sense[12] == 0x00 && sense[13] == 0x01) ? 99 : key;
 }
 
-void RecordSense(RunState& run, const SenseData& sense) {
+int RecordSense(RunState& run, const SenseData& sense) {
   int value = PrintSenseString(run, sense, false);
   if (value != 0) run.exitCode = value;
+  return value;
 }
 
 }  // namespace reelpipe

@@ -16,10 +16,6 @@
 
 namespace reelpipe {
 
-std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size) {
-  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
-}
-
 bool CheckBlockSize(RunState& run, int32_t blockSize) {
   if (blockSize > 0 && blockSize <= kMaxTransferLength) return true;
   std::fprintf(run.err, "Block size %d is out of range: it must be 1 to %d bytes.\n", blockSize,
@@ -36,7 +32,7 @@ void RequestSense(RunState& run, Task& task) {
   if (data[20] & 0x10) std::fputs("Write Protected.\n", run.out);
 }
 
-ModeSenseResult ModeSense(RunState& run, Task& task) {
+void ModeSense(RunState& run, Task& task) {
   uint8_t data[255] = {};
   RunScsiCommand(run, task, BuildModeSense(data, sizeof data));
 
@@ -46,13 +42,12 @@ ModeSenseResult ModeSense(RunState& run, Task& task) {
     std::fprintf(run.out, "Density Code: 0x%x - %s\n", data[4], DensityName(data[4]));
   run.blocklen = static_cast<int32_t>(Be24(&data[9]));
   if (run.verbose) std::fprintf(run.out, "BlockSize: %d\n", run.blocklen);
-  return ModeSenseResult{(data[2] & 0x80) != 0};
+  RequestSense(run, task);
+  if ((data[2] & 0x80) && run.verbose) std::fputs("Media Write Protected\n", run.out);
 }
 
 void Do_Write(RunState& run, Task& task, uint8_t* buffer, int32_t length, int32_t capacity) {
-  ModeSenseResult mode = ModeSense(run, task);
-  RequestSense(run, task);
-  if (mode.writeProtected && run.verbose) std::fputs("Media Write Protected\n", run.out);
+  ModeSense(run, task);
   if (capacity == 0) capacity = length;
 
   uint32_t count = static_cast<uint32_t>(length);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "DataBuffer.h"
 #include "RunState.h"
 #include "platform/DriveLayer.h"
 
@@ -16,9 +17,6 @@ constexpr int32_t kMaxTransferLength = 16777215;
 // A block size the copy loop can use; prints the refusal on run.err when it cannot.
 bool CheckBlockSize(RunState& run, int32_t blockSize);
 
-std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size);
-using BufferAllocator = std::unique_ptr<uint8_t[]> (*)(size_t size);
-
 // Copies the descriptor to the drive in requests of run.blockSize bytes (checked beforehand);
 // input that ends on a request boundary gets a filemark here.
 void IO_Write(RunState& run, Task& task, int fd = STDIN_FILENO,
@@ -29,12 +27,9 @@ void IO_Write(RunState& run, Task& task, int fd = STDIN_FILENO,
 // block length) bytes of buffer; 0 means the buffer holds exactly length bytes.
 void Do_Write(RunState& run, Task& task, uint8_t* buffer, int32_t length, int32_t capacity = 0);
 
-// MODE SENSE sets run.blocklen; it reports whether the medium is write protected, which is
-// printed after the REQUEST SENSE that follows it.
-struct ModeSenseResult {
-  bool writeProtected = false;
-};
-ModeSenseResult ModeSense(RunState& run, Task& task);
+// MODE SENSE sets run.blocklen, then a REQUEST SENSE gives its notes; with verbose a write
+// protected medium is noted after them.
+void ModeSense(RunState& run, Task& task);
 void RequestSense(RunState& run, Task& task);
 void WriteFilemark(RunState& run, Task& task, int32_t count);
 

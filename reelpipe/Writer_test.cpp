@@ -339,7 +339,7 @@ TEST(Writer, WriteFilemarkCountsAndFailures) {
 
 TEST(Writer, FailedFilemarkStepsPrintBannersAndGoOn) {
   DriveConfig config;
-  // The first filemark goes through, so a refused block leaves one in place to run again.
+  // The first filemark goes through, so a refused block would leave one in place to run again.
   config.fails = {{CommandKind::Filemark, 2, FailStep::Cdb},
                   {CommandKind::Filemark, 3, FailStep::Timeout},
                   {CommandKind::Filemark, 4, FailStep::Range},  // its result is not looked at
@@ -348,8 +348,8 @@ TEST(Writer, FailedFilemarkStepsPrintBannersAndGoOn) {
   DriveBench bench(config);
   bench.run.verbose = true;
   for (int i = 0; i < 6; ++i) WriteFilemark(bench.run, bench.task(), 1);
-  // All but the one whose execution failed.
-  EXPECT_EQ(bench.task().Executed(0x10).size(), 5u);
+  // All but the one whose block was refused and the one whose execution failed.
+  EXPECT_EQ(bench.task().Executed(0x10).size(), 4u);
   EXPECT_EQ(bench.streams.Out(),
             "done.\n"
             "*********** ERROR Setting CDB ***********\n\ndone.\n"

@@ -8,63 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "testing/TestSupport.h"
+#include "testing/CliTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using reelpipe::testing::Lines;
+using reelpipe::testing::RandomBytes;
 using reelpipe::testing::ReadFile;
-using reelpipe::testing::TempDir;
 using reelpipe::testing::WriteFile;
 using Result = reelpipe::testing::ProcessResult;
-
-std::string RandomBytes(size_t size) {
-  std::mt19937 generator(static_cast<unsigned>(size));
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
-}
-
-class Cli : public ::testing::Test {
- protected:
-  fs::path Path(const std::string& name) const { return dir_.path() / name; }
-
-  // Runs the program with standard input from inputPath ("" for an empty input).
-  Result Run(const std::string& program, const std::vector<std::string>& args,
-             const std::string& inputPath = "") {
-    std::string in = inputPath.empty() ? Path("empty-input").string() : inputPath;
-    if (inputPath.empty()) WriteFile(in, "");
-    return reelpipe::testing::RunProcess(program, args, in, dir_);
-  }
-
-  // reelpipe-emu with a trace, a tape and a data file, then "--" and reelpipe's arguments.
-  Result Emu(std::vector<std::string> emuOptions, const std::vector<std::string>& args,
-             const std::string& input) {
-    WriteFile(Path("input"), input);
-    for (const char* file : {"trace", "tape", "data"}) {
-      emuOptions.push_back(std::string("--") + file);
-      emuOptions.push_back(Path(file).string());
-    }
-    emuOptions.push_back("--");
-    emuOptions.insert(emuOptions.end(), args.begin(), args.end());
-    return Run(REELPIPE_EMU_BIN, emuOptions, Path("input").string());
-  }
-
-  std::vector<std::string> Trace() { return Lines(ReadFile(Path("trace"))); }
-  std::vector<std::string> Tape() { return Lines(ReadFile(Path("tape"))); }
-  std::string Data() { return ReadFile(Path("data")); }
-
-  // The command blocks of one kind, by their first byte.
-  std::vector<std::string> Traced(const std::string& opcode) {
-    std::vector<std::string> lines;
-    for (const std::string& line : Trace())
-      if (line.rfind(opcode + " ", 0) == 0) lines.push_back(line);
-    return lines;
-  }
-
-  TempDir dir_;
-};
+using Cli = reelpipe::testing::CliTest;
 
 using Strings = std::vector<std::string>;
 
@@ -262,9 +216,10 @@ TEST_F(Cli, FailedStepsAndTheirStatuses) {
       {"requestsense:1:cdb", 1, "", "Could not set SCSI CDB for command.\n\n", 0},
       {"write:2:range", 2, "At BOT\n", "Unable to configure SG Entries for SCSI task\n\n", 1},
       {"write:1:timeout", 2, "At BOT\n", "Unable to set SCSI timeout for command\n\n", 0},
-      {"filemark:1:execute", 0, "At BOT\n*********** ERROR Executing Task ***********\n\n", "", 3},
-      // The task keeps the last WRITE's block, which runs again without data and is refused.
-      {"filemark:1:cdb", 5, "At BOT\n*********** ERROR Setting CDB ***********\n\n", "", 4},
+      // The data may lack their filemark: the run does not end in success.
+      {"filemark:1:execute", 2, "At BOT\n*********** ERROR Executing Task ***********\n\n", "", 3},
+      // The task still holds the last WRITE's block, which must not run again.
+      {"filemark:1:cdb", 2, "At BOT\n*********** ERROR Setting CDB ***********\n\n", "", 3},
       // A refused range is ignored; the filemark then runs with no data at all.
       {"filemark:1:range", 0, "At BOT\n", "", 3},
   };

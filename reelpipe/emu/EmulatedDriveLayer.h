@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "emu/EmulatedDrive.h"
+#include "emu/VirtualClock.h"
 #include "platform/DriveLayer.h"
 
 namespace reelpipe::emu {
@@ -24,6 +25,8 @@ class EmulatedDriveLayer : public DriveLayer {
   void ReleaseMasterPort() override {}
   int MatchTapeDrives(std::vector<DriveIdentity>& drives) override;
   int OpenDeviceInterface(int index, std::unique_ptr<DeviceInterface>& device) override;
+  Clock& GetClock() override { return clock_; }
+  const VirtualClock& clock() const { return clock_; }
 
   int driveCount() const { return static_cast<int>(drives_.size()); }
   EmulatedDrive& drive(int index) { return *drives_[static_cast<size_t>(index)]; }
@@ -36,6 +39,7 @@ class EmulatedDriveLayer : public DriveLayer {
   int selected_ = -1;
   std::ostream* pendingTrace_ = nullptr;
   std::unique_ptr<RecordStore> pendingStore_;
+  VirtualClock clock_;
 };
 
 }  // namespace reelpipe::emu

@@ -28,6 +28,7 @@ const char kEmulatorUsage[] =
     "  --trace FILE            one line per command: its block and data length\n"
     "  --tape FILE             the tape's records and filemarks after the run\n"
     "  --data FILE             the bytes of the records written\n"
+    "  --command-words         run reelpipe in command-word mode (rewind, fsf, header, ...)\n"
     "  --help                  this text\n"
     "Numbers are decimal or 0x hexadecimal. KIND is one of modesense, requestsense, write,\n"
     "filemark, testunitready, inquiry, readposition, rewind, space, locate, read, erase,\n"
@@ -53,6 +54,7 @@ enum Option : int {
   kTape,
   kData,
   kHelp,
+  kCommandWords,
 };
 
 const option kLongOptions[] = {
@@ -72,6 +74,7 @@ const option kLongOptions[] = {
     {"tape", required_argument, nullptr, kTape},
     {"data", required_argument, nullptr, kData},
     {"help", no_argument, nullptr, kHelp},
+    {"command-words", no_argument, nullptr, kCommandWords},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -163,6 +166,9 @@ std::string ParseEmulatorOptions(int argc, char** argv, EmulatorOptions& options
         break;
       case kHelp:
         options.help = true;
+        break;
+      case kCommandWords:
+        options.commandWords = true;
         break;
       default:
         return "unknown option " + std::string(word);

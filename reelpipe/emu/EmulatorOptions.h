@@ -16,6 +16,7 @@ struct EmulatorOptions {
   DriveConfig config;
   bool busy = false;
   bool help = false;
+  bool commandWords = false;  // reelpipe's command-word mode instead of writer mode
   std::string trace, tape, data;
   int firstProgramArg = 0;  // where reelpipe's own arguments begin
 };

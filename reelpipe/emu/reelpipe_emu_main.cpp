@@ -58,7 +58,10 @@ int main(int argc, char** argv) {
   for (int i = options.firstProgramArg; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
 
-  const int status = reelpipe::Main(static_cast<int>(args.size()) - 1, args.data(), layer);
+  const reelpipe::Mode mode =
+      options.commandWords ? reelpipe::Mode::CommandWords : reelpipe::Mode::Writer;
+  const int status =
+      reelpipe::Main(static_cast<int>(args.size()) - 1, args.data(), layer, stdout, stderr, mode);
 
   std::fflush(stdout);
   std::fflush(stderr);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
+
 namespace reelpipe {
 
 // What the program asks of the system to reach a SCSI tape drive. Every call returns a result
@@ -50,6 +52,8 @@ class DriveLayer {
   // The device interface of the drive of that index; a nonzero result when none is selected
   // (index -1) or it cannot be opened.
   virtual int OpenDeviceInterface(int index, std::unique_ptr<DeviceInterface>& device) = 0;
+  // What the program waits on between retries of a drive that is not ready yet.
+  virtual Clock& GetClock() = 0;
 };
 
 }  // namespace reelpipe

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -171,6 +173,7 @@ std::vector<uint8_t> RecordingTask::ExecutedOpcodes() const {
 DriveBench::DriveBench(emu::DriveConfig config) : layer_(1, config) {
   run.out = streams.out();
   run.err = streams.err();
+  run.clock = &layer_.GetClock();
   if (layer_.OpenDeviceInterface(0, device_) != 0 || device_->ObtainExclusiveAccess() != 0 ||
       !(task_ = device_->CreateSCSITask())) {
     ADD_FAILURE() << "the emulated drive did not open";
@@ -189,6 +192,17 @@ int DriveBench::Copy(const std::string& input) {
   }
   close(fd);
   return status;
+}
+
+int ScriptedTask::ExecuteTaskSync(SenseData& senseOut, uint32_t& taskStatus,
+                                  uint64_t& transferred) {
+  ++executions;
+  const size_t n = std::min<size_t>(reply.size(), length_);
+  if (buffer_ && n > 0) std::memcpy(buffer_, reply.data(), n);
+  transferred = buffer_ ? n : 0;
+  taskStatus = status;
+  senseOut = sense;
+  return 0;
 }
 
 }  // namespace reelpipe::testing

@@ -105,6 +105,7 @@ class DriveBench {
   explicit DriveBench(emu::DriveConfig config = {});
 
   emu::EmulatedDrive& drive() { return layer_.drive(0); }
+  const emu::VirtualClock& clock() const { return layer_.clock(); }
   RecordingTask& task() { return *recorder_; }
   // Runs the copy loop over the bytes with run.blockSize; the status a fatal exit ended it
   // with, or -1.
@@ -118,6 +119,29 @@ class DriveBench {
   std::unique_ptr<DeviceInterface> device_;
   std::unique_ptr<Task> task_;
   std::unique_ptr<RecordingTask> recorder_;
+};
+
+// A task that answers every command with the same reply: the data it sends, its status and
+// sense. For replies no drive model gives, such as malformed pages.
+class ScriptedTask : public Task {
+ public:
+  std::vector<uint8_t> reply;
+  uint32_t status = 0;
+  SenseData sense{};
+  int executions = 0;
+
+  int SetCommandDescriptorBlock(const uint8_t*, int) override { return 0; }
+  int SetScatterGatherEntries(uint8_t* buffer, uint32_t length, Direction) override {
+    buffer_ = buffer;
+    length_ = length;
+    return 0;
+  }
+  int SetTimeoutDuration(uint32_t) override { return 0; }
+  int ExecuteTaskSync(SenseData& senseOut, uint32_t& taskStatus, uint64_t& transferred) override;
+
+ private:
+  uint8_t* buffer_ = nullptr;
+  uint32_t length_ = 0;
 };
 
 }  // namespace reelpipe::testing

@@ -9,6 +9,7 @@
 
 #include "platform/DriveLayer.h"
 #include "platform/ResultCodes.h"
+#include "platform/linux/SleepingClock.h"
 
 namespace reelpipe {
 
@@ -32,6 +33,7 @@ class LinuxDriveLayer : public DriveLayer {
   void ReleaseMasterPort() override;
   int MatchTapeDrives(std::vector<DriveIdentity>& drives) override;
   int OpenDeviceInterface(int index, std::unique_ptr<DeviceInterface>& device) override;
+  Clock& GetClock() override { return clock_; }
 
  private:
   struct Found {
@@ -43,6 +45,7 @@ class LinuxDriveLayer : public DriveLayer {
   std::shared_ptr<const LinuxDriveSeam> seam_;
   std::vector<int> matched_;  // sg numbers of the last match, by index
   bool hasMatched_ = false;
+  SleepingClock clock_;
 };
 
 }  // namespace reelpipe

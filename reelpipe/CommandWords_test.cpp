@@ -1,0 +1,245 @@
+// The chain of command words, as a user meets it: reelpipe-emu in command-word mode, with the
+// drive's trace showing which command went out.
+#include "CommandWords.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testing/CliTest.h"
+
+namespace reelpipe {
+namespace {
+
+using Result = testing::ProcessResult;
+using Strings = std::vector<std::string>;
+
+class CommandWordCli : public testing::CliTest {
+ protected:
+  static std::string UsageText() {
+    return "reelpipe [-V] [-v] [-f dev] [-b blocksize]\n"
+           "Version 20.0\n"
+           "  Allows non-tape aware programs to write tapes.\n"
+           "  default tape device is ntape0, default blocksize is 10k (tar default)\n"
+           "  The blocksize of the application and reelpipe MUST match.\n"
+           "  example: zev -cvb 128k -f - /Applications | reelpipe -f ntape0 -b 131072\n"
+           "           tar -cvf - /Applications | reelpipe -f ntape0\n"
+           "  -b     - I/O buffer size full value, or k, m, or g\n"
+           "           for 1024 byte multipliers.\n"
+           "  -f dev - device to access - (ntape0 is default)\n"
+           "  -v     - additional verbosity while working\n"
+           "  -V     - version and copyright information\n";
+  }
+};
+
+TEST(CommandWordTable, EighteenTapeWordsInTheirOrder) {
+  auto words = CommandWords();
+  ASSERT_GE(words.size(), 18u);
+  const char* expected[] = {"rewind", "seod",   "setpartition", "erase", "lerase", "unltfs",
+                            "load",   "rewoff", "unload",       "tell",  "alert",  "reten",
+                            "setblk", "seek",   "fsf",          "bsf",   "wfm",    "header"};
+  for (size_t i = 0; i < 18; ++i) {
+    SCOPED_TRACE(words[i].word);
+    EXPECT_STREQ(words[i].word, expected[i]);
+    EXPECT_GE(words[i].prefix, 2u);
+    EXPECT_LE(words[i].prefix, std::strlen(words[i].word));
+    EXPECT_EQ(words[i].operand == Operand::Required, words[i].missing != nullptr);
+  }
+}
+
+// Which command an argument selects: the last command block the drive saw, or the usage text.
+TEST_F(CommandWordCli, PrefixesSelectTheFirstWordThatMatches) {
+  struct Case {
+    Strings args;
+    std::string lastCdb;  // "" when the run ends with the usage text
+  };
+  const Case cases[] = {
+      {{"REWIND"}, "01 00 00 00 00 00 | 0"},
+      {{"Rewi"}, "01 00 00 00 00 00 | 0"},
+      {{"rewindfoo"}, "01 00 00 00 00 00 | 0"},
+      {{"rew"}, ""},
+      {{"er"}, "19 00 00 00 00 00 | 0"},
+      {{"erasefoo"}, "19 00 00 00 00 00 | 0"},
+      {{"le"}, "19 01 00 00 00 00 | 0"},
+      {{"lo"}, "1b 00 00 00 01 00 | 0"},
+      {{"lock"}, "1b 00 00 00 01 00 | 0"},
+      {{"loader"}, "1b 00 00 00 01 00 | 0"},
+      {{"setpart", "1"}, "2b 02 00 00 00 00 00 00 01 00 | 0"},
+      {{"set", "512"}, "15 10 00 00 0c 00 | 12"},
+      {{"setp", "512"}, "15 10 00 00 0c 00 | 12"},
+      {{"setpar", "512"}, "15 10 00 00 0c 00 | 12"},
+      {{"see", "5"}, "2b 00 00 00 00 00 05 00 00 00 | 0"},
+      {{"seod"}, "11 03 00 00 00 00 | 0"},
+      {{"unl"}, ""},
+      {{"unlo"}, ""},
+      {{"unloa"}, "1b 00 00 00 00 00 | 0"},
+      {{"rewoff"}, "1b 00 00 00 00 00 | 0"},
+      {{"unlt"}, "04 00 00 00 00 00 | 0"},
+      {{"tel"}, "34 00 00 00 00 00 00 00 00 00 | 20"},
+      {{"ale"}, "4d 00 2e 00 00 00 00 02 00 00 | 324"},
+      {{"ret"}, "1b 00 00 00 0a 00 | 0"},
+      {{"wfm", "2"}, "10 00 00 00 02 00 | 0"},
+      {{"hea"}, "08 00 00 10 00 00 | 4096"},
+      {{"rewind", "foo"}, ""},
+      {{"foo", "rewind"}, "01 00 00 00 00 00 | 0"},
+      {{"-b", "64k"}, ""},
+      {{"-b", "64k", "rewind"}, "01 00 00 00 00 00 | 0"},
+      // The last word decides; a count given earlier does not matter then.
+      {{"fsf", "99999999999", "rewind"}, "01 00 00 00 00 00 | 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Result result = Words({}, c.args);
+    Strings trace = Trace();
+    if (c.lastCdb.empty()) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, UsageText());
+      EXPECT_TRUE(trace.empty());
+    } else {
+      ASSERT_FALSE(trace.empty());
+      EXPECT_EQ(trace.back(), c.lastCdb);
+    }
+  }
+}
+
+TEST_F(CommandWordCli, NoArgumentsGiveTheUsageText) {
+  Result result = Words({}, {});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, UsageText());
+  EXPECT_TRUE(Trace().empty());
+}
+
+TEST_F(CommandWordCli, RequiredOperandsMustBeThere) {
+  const std::pair<Strings, std::string> cases[] = {
+      {{"setblk"}, "Error: setblk size argument is not optional.\n"},
+      {{"set"}, "Error: setblk size argument is not optional.\n"},
+      {{"setpar"}, "Error: setblk size argument is not optional.\n"},
+      {{"-v", "setpartition"}, "Error: setpartition value argument is not optional.\n"},
+      {{"setpart"}, "Error: setpartition value argument is not optional.\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Result result = Words({}, args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, message);
+    EXPECT_TRUE(Trace().empty());
+  }
+}
+
+TEST_F(CommandWordCli, OptionalCountsAreConsumedWhateverTheyLookLike) {
+  const std::pair<Strings, std::string> cases[] = {
+      {{"fsf"}, "11 01 00 00 01 00 | 0"},
+      {{"fsf", "3"}, "11 01 00 00 03 00 | 0"},
+      {{"bsf", "2"}, "11 01 ff ff fe 00 | 0"},
+      {{"fsf", "rewind"}, "11 01 00 00 00 00 | 0"},  // rewind is the count: 0
+      {{"fsf", " +7x"}, "11 01 00 00 07 00 | 0"},
+      {{"seek", "1000"}, "2b 00 00 00 00 03 e8 00 00 00 | 0"},
+      {{"seek", "4294967295"}, "2b 00 00 ff ff ff ff 00 00 00 | 0"},
+      {{"wfm", "0"}, "10 00 00 00 01 00 | 0"},
+      {{"wfm", "-v"}, "10 00 00 00 01 00 | 0"},
+  };
+  for (const auto& [args, cdb] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Words({}, args);
+    EXPECT_EQ(Trace(), Strings{cdb});
+  }
+}
+
+TEST_F(CommandWordCli, SizesThroughGetsizeAndVerboseAfterTheWord) {
+  Result size = Words({}, {"-v", "setblk", "64k"});
+  EXPECT_EQ(size.out, "\nTape Block Size set to 65536\n\n");  // then the end of -v
+  // -v is taken as the size, so it is no option here.
+  Result dash = Words({}, {"setblk", "-v"});
+  EXPECT_EQ(dash.out, "");
+  EXPECT_EQ(Trace(), Strings{"15 10 00 00 0c 00 | 12"});
+
+  Result verbose = Words({}, {"rewind", "-v"});
+  EXPECT_EQ(verbose.status, 0);
+  EXPECT_EQ(verbose.out, "Rewinding tape ... done.\n\n");
+}
+
+TEST_F(CommandWordCli, CountsTooLargeForTheirFieldAreRefusedBeforeTheDriveIsTouched) {
+  const std::pair<Strings, std::string> cases[] = {
+      {{"fsf", "8388608"}, "fsf value 8388608 is out of range: it must be -8388608 to 8388607.\n"},
+      {{"fsf", "99999999999"},
+       "fsf value 99999999999 is out of range: it must be -8388608 to 8388607.\n"},
+      {{"bsf", "8388609"}, "bsf value 8388609 is out of range: it must be -8388607 to 8388608.\n"},
+      {{"seek", "-1"}, "seek value -1 is out of range: it must be 0 to 4294967295.\n"},
+      {{"seek", "4294967296"},
+       "seek value 4294967296 is out of range: it must be 0 to 4294967295.\n"},
+      {{"wfm", "16777216"}, "wfm value 16777216 is out of range: it must be -2147483648 to "
+                            "16777215.\n"},
+      {{"setblk", "16m"}, "setblk value 16m is out of range: it must be 0 to 16777215.\n"},
+      {{"setblk", "4g"}, "setblk value 4g is out of range: it must be 0 to 16777215.\n"},
+      {{"setblk", "-1"}, "setblk value -1 is out of range: it must be 0 to 16777215.\n"},
+      {{"setpartition", "256"},
+       "setpartition value 256 is out of range: it must be 0 to 255.\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Result result = Words({}, args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, message);
+    EXPECT_TRUE(Trace().empty());
+  }
+}
+
+TEST_F(CommandWordCli, DisplayListsTheDrivesAndCarriesOutNoCommand) {
+  for (const Strings& args : {Strings{"display"}, Strings{"display", "rewind"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Result result = Words({"--drives", "2", "--vendor", "ACME", "--product", "LTO-9",
+                           "--revision", "A1"},
+                          args);
+    EXPECT_EQ(result.out,
+              "Available Tape Devices:\n"
+              "  ntape0: ACME LTO-9 A1\n"
+              "  ntape1: ACME LTO-9 A1\n");
+    EXPECT_EQ(result.status, 192);  // no drive selected, as in writer mode
+    EXPECT_TRUE(Trace().empty());
+  }
+}
+
+TEST_F(CommandWordCli, InquiryPrintsTheIdentityAndStatusOnlyWhenVerbose) {
+  const Strings identity = {"--vendor", "ABC", "--product", "LTO"};
+  Result inquiry = Words(identity, {"inquiry"});
+  EXPECT_EQ(inquiry.status, 0);
+  // The vendor loses its trailing blanks, the model keeps them.
+  EXPECT_EQ(inquiry.out,
+            "Vendor = ABC\n"
+            "Model = LTO             \n"
+            "Revision Level = 0100\n"
+            "Serial = EMU000000\n");
+
+  Result status = Words(identity, {"status"});
+  EXPECT_EQ(status.status, 0);
+  EXPECT_EQ(status.out, "At BOT\nAt block 0\n");
+  EXPECT_EQ(Trace(), Strings({"12 00 00 00 24 00 | 36", "00 00 00 00 00 00 | 0",
+                              "1a 00 0f 00 10 00 | 255", "03 00 00 00 20 00 | 32",
+                              "34 00 00 00 00 00 00 00 00 00 | 20"}));
+
+  Result verbose = Words(identity, {"stat", "-v"});
+  EXPECT_EQ(verbose.out,
+            "Vendor = ABC\n"
+            "Model = LTO             \n"
+            "Revision Level = 0100\n"
+            "Serial = EMU000000\n"
+            "Density Code: 0x0 - default\n"
+            "BlockSize: 0\n"
+            "At BOT\n"
+            "At block 0\n"
+            "Currently at BOT\n"
+            "\n");
+}
+
+TEST_F(CommandWordCli, ReelpipeItselfStaysInWriterMode) {
+  // The same words only reset the block size there, and standard input goes to tape.
+  Result result = Emu({}, {"rewind", "fsf", "3"}, "abc");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Tape(), Strings({"record 3", "filemark"}));
+}
+
+}  // namespace
+}  // namespace reelpipe
