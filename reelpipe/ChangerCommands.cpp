@@ -5,7 +5,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
 #include <span>
 
 #include "BigEndian.h"
@@ -14,6 +13,7 @@
 #include "FatalExit.h"
 #include "ScsiCommand.h"
 #include "SenseDecoding.h"
+#include "TapeCommands.h"
 
 namespace reelpipe {
 namespace {
@@ -33,12 +33,8 @@ std::span<const uint8_t> Received(const ScsiResult& result, const uint8_t* buffe
 void ReadStatus(RunState& run, Task& task, const CommandSpec& row, uint8_t type, int32_t first,
                 int32_t n, uint32_t size,
                 const std::function<void(size_t, const ElementDescriptor&)>& each) {
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]());
-  if (!buffer) {
-    std::fputs("*********** ERROR Mallocing IOVirtualRange ***********\n\n", run.out);
-    if (run.exitCode == 0) run.exitCode = 1;
-    return;
-  }
+  std::unique_ptr<uint8_t[]> buffer = AllocateRange(run, row, size);
+  if (!buffer) return;
   const ScsiResult result =
       RunScsiCommand(run, task,
                      BuildReadElementStatus(row, type, static_cast<uint16_t>(first),
@@ -84,6 +80,8 @@ void ReadSlots(RunState& run, Task& task, uint8_t type, int32_t first, int32_t n
 }  // namespace
 
 void ChangerSense(RunState& run, Task& task) {
+  TestUnitReady(run, task);
+  Inquiry(run, task);
   uint8_t data[136] = {};
   const ScsiResult result = RunScsiCommand(run, task, BuildChangerSense(data, sizeof data));
 
@@ -167,6 +165,7 @@ void ReadDriveStatus(RunState& run, Task& task, int32_t n) {
 }
 
 void ReadImportExportStatus(RunState& run, Task& task, int32_t n) {
+  TestUnitReady(run, task);
   ReadSlots(run, task, kImportExport, run.layout.FirstImportExportElementAddress, n, 2048,
             "IE Slot ");
 }
@@ -204,6 +203,7 @@ void MoveElement(RunState& run, Task& task, int32_t transport, int64_t source, i
                  static_cast<long long>(element));
     throw FatalExit{2};
   }
+  TestUnitReady(run, task);
   if (run.verbose) {
     std::fprintf(run.out, "Move Element Called %d, %d, %d\n", transport, static_cast<int>(source),
                  static_cast<int>(destination));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,14 +34,19 @@ DriveConfig Library(std::vector<ChangerConfig::Tape> tapes = {}) {
 // A volume tag as the changer reports it: 32 characters padded with blanks.
 std::string Tag(const std::string& text) { return text + std::string(32 - text.size(), ' '); }
 
-// Answers each command with the next canned reply, as a changer that sends what it likes.
+// What the Inquiry before the layout prints with verbose.
+constexpr char kIdentity[] =
+    "Vendor = EMULATED\nModel = VIRTUAL TAPE    \nRevision Level = 0100\nSerial = EMU000000\n";
+
+// Answers a command with the reply canned for its operation code, as a changer that sends what
+// it likes; GOOD without data when there is none.
 class CannedTask : public Task {
  public:
   struct Reply {
     Bytes data;
     uint32_t status = 0;
   };
-  std::deque<Reply> replies;
+  std::map<uint8_t, Reply> replies;
   std::vector<Bytes> cdbs;
 
   int SetCommandDescriptorBlock(const uint8_t* cdb, int length) override {
@@ -55,11 +60,7 @@ class CannedTask : public Task {
   }
   int SetTimeoutDuration(uint32_t) override { return 0; }
   int ExecuteTaskSync(SenseData& sense, uint32_t& status, uint64_t& transferred) override {
-    Reply reply;
-    if (!replies.empty()) {
-      reply = replies.front();
-      replies.pop_front();
-    }
+    const Reply reply = replies.contains(cdbs.back()[0]) ? replies[cdbs.back()[0]] : Reply{};
     const size_t n = std::min<size_t>(reply.data.size(), length_);
     if (n > 0) std::memcpy(buffer_, reply.data.data(), n);
     transferred = n;
@@ -94,7 +95,7 @@ TEST(ChangerSense, ReadsTheLayoutAndShowsItWithVerbose) {
     DriveBench bench(config);
     bench.run.verbose = true;
     ChangerSense(bench.run, bench.task());
-    EXPECT_EQ(bench.streams.Out(), c.lines);
+    EXPECT_EQ(bench.streams.Out(), kIdentity + std::string(c.lines));
     const ElementLayout& layout = bench.run.layout;
     EXPECT_EQ(layout.FirstStorageElementAddress, 4096);
     EXPECT_EQ(layout.NumberStorageElements, 24);
@@ -121,7 +122,7 @@ TEST(ChangerSense, ReadsNothingTheChangerDidNotSend) {
   const Bytes replies[] = {{}, Bytes(136, 0), cut, far};
   for (const Bytes& reply : replies) {
     CannedTask task;
-    task.replies.push_back({reply});
+    task.replies[op::kModeSense6] = {reply};
     DriveBench bench;
     bench.run.layout.NumberStorageElements = 99;
     bench.run.verbose = true;
@@ -246,7 +247,7 @@ TEST(ReadElementStatus, ListsOnlyTheDescriptorsTheDataHolds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CannedTask task;
-    task.replies.push_back({c.reply});
+    task.replies[op::kReadElementStatus] = {c.reply};
     DriveBench bench;
     ReadElementStatus(bench.run, task, 3);
     EXPECT_EQ(bench.streams.Out(), c.listing);
@@ -338,7 +339,8 @@ TEST(InitializeElementStatus, DecodesTwiceOnlyAfterACheckCondition) {
                         "Key: $04, ASC: $3b, ASCQ: $16  Hardware Error, Mechanical positioning or "
                         "changer error\n"
                         "Hardware Error, Mechanical positioning or changer error\n"
-                        " Complete.\nRobots: ",
+                        " Complete.\n" +
+                            std::string(kIdentity) + "Robots: ",
                         0),
               0u)
         << out;

@@ -6,6 +6,7 @@
 
 #include "ChangerCommands.h"
 #include "FatalExit.h"
+#include "TapeCommands.h"
 
 namespace reelpipe {
 namespace {
@@ -43,7 +44,7 @@ Element PortMoveSlotLimit(const ElementLayout& layout) {
 }  // namespace
 
 void MountTape(RunState& run, Task& task) {
-  // TestUnitReady comes first with the tape commands.
+  TestUnitReady(run, task);
   ChangerSense(run, task);
   const ElementLayout& layout = run.layout;
   const Element s = Element{run.source} + layout.SlotOffset;

@@ -20,6 +20,7 @@ using testing::DriveBench;
 
 constexpr int32_t kNone = -1;
 constexpr char kLayoutLines[] =
+    "Vendor = EMULATED\nModel = VIRTUAL TAPE    \nRevision Level = 0100\nSerial = EMU000000\n"
     "Robots: 1 (0)\nDrives: 2 (1 - 2)\nTape Slots: 24 (1 - 24)\nImport/Export Slots: 1 (16).\n";
 
 // Two drives at 1 and 2, 24 slots from 4096, one port at 16; a tape in slot 1, one in the port
