@@ -14,9 +14,44 @@ EmulatedDrive::EmulatedDrive(DriveConfig config)
     : config_(std::move(config)),
       blockLength_(config_.blockLength & 0xffffff),
       density_(config_.density),
-      faults_(config_.checks, config_.fails),
-      logPages_(config_.tapeAlerts) {
+      loaded_(!config_.unloaded),
+      faults_(config_.checks, config_.fails, config_.statuses),
+      logPages_(config_.tapeAlerts, config_.alertPage) {
   if (config_.changer.present) changer_.emplace(config_.changer);
+  SetPartitionCount(config_.partitions == 2 ? 2 : 1);
+}
+
+void EmulatedDrive::SetStoreFactory(StoreFactory factory) {
+  storeFactory_ = std::move(factory);
+  for (size_t p = 0; p < partitions_.size(); ++p)
+    if (!partitions_[p].store && storeFactory_) partitions_[p].store = storeFactory_(p);
+}
+
+void EmulatedDrive::SetPartitionCount(size_t count) {
+  partitions_.resize(count);
+  for (size_t p = 0; p < count; ++p)
+    if (!partitions_[p].store && storeFactory_) partitions_[p].store = storeFactory_(p);
+}
+
+void EmulatedDrive::Restore(std::vector<Partition> partitions, const MediumState& state) {
+  partitions_ = std::move(partitions);
+  if (partitions_.empty()) partitions_.resize(1);
+  loaded_ = state.loaded;
+  partition_ = std::min<uint32_t>(state.partition, static_cast<uint32_t>(partitions_.size() - 1));
+  position_ = std::min(state.position, Current().records.ObjectCount());
+  blockLength_ = state.blockLength & 0xffffff;
+  density_ = state.density;
+}
+
+MediumState EmulatedDrive::state() const {
+  return {loaded_, partition_, position_, blockLength_, density_};
+}
+
+void EmulatedDrive::WriteListing(std::ostream& out) const {
+  for (size_t p = 0; p < partitions_.size(); ++p) {
+    if (partitions_.size() > 1) out << "partition " << p << '\n';
+    partitions_[p].records.WriteListing(out);
+  }
 }
 
 std::optional<std::string> EmulatedDrive::TapeIn(uint16_t element) const {
@@ -35,11 +70,13 @@ void EmulatedDrive::Execute(const uint8_t* cdb, int cdbLength, uint8_t* buffer, 
                             uint32_t& status, uint64_t& transferred) {
   lastTimeout_ = timeout;
   const CheckFault* injected = faults_.Check();
+  const StatusFault* injectedStatus = faults_.Status();
 
   Outcome outcome;
   // NO SENSE and RECOVERED ERROR report a command that was carried out; any other key one
-  // that was refused.
-  bool run = injected == nullptr || injected->key <= 1;
+  // that was refused. A status other than CHECK CONDITION (BUSY, RESERVATION CONFLICT) means
+  // the command never started.
+  bool run = injectedStatus == nullptr && (injected == nullptr || injected->key <= 1);
   if (run) {
     if (cdbLength < 1 || op::CdbLength(cdb[0]) != cdbLength) {
       outcome = Outcome::Illegal();
@@ -88,7 +125,7 @@ void EmulatedDrive::Execute(const uint8_t* cdb, int cdbLength, uint8_t* buffer, 
           outcome = DoModeSelect(cdb, buffer, length, direction);
           break;
         case 0x04:
-          outcome = DoFormatMedium();
+          outcome = DoFormatMedium(cdb);
           break;
         case 0x4d:
           outcome = logPages_.LogSense(cdb, buffer, length, direction);
@@ -112,7 +149,10 @@ void EmulatedDrive::Execute(const uint8_t* cdb, int cdbLength, uint8_t* buffer, 
       }
     }
   }
-  if (injected) {
+  if (injectedStatus) {
+    outcome = Outcome::Good();
+    outcome.status = injectedStatus->status;
+  } else if (injected) {
     Outcome forced = Outcome::Check(injected->key, injected->asc, injected->ascq);
     forced.transferred = run ? outcome.transferred : 0;
     outcome = forced;
@@ -142,10 +182,12 @@ bool EmulatedDrive::AtEndOfMedium() const {
 }
 
 void EmulatedDrive::TruncateAt(uint64_t object) {
-  if (object >= records_.ObjectCount()) return;
-  const uint64_t bytes = records_.BytesBefore(object);
-  records_.TruncateAt(object);
-  if (store_) store_->Truncate(bytes);
+  Partition& part = Current();
+  if (object >= part.records.ObjectCount()) return;
+  const uint64_t bytes = part.records.BytesBefore(object);
+  part.records.TruncateAt(object);
+  part.overflowed = false;  // the end of data moved back from the physical end
+  if (part.store) part.store->Truncate(bytes);
 }
 
 Outcome EmulatedDrive::DoModeSense(const uint8_t* cdb, uint8_t* buffer, uint32_t length,
@@ -240,6 +282,10 @@ Outcome EmulatedDrive::DoWrite(const uint8_t* cdb, const uint8_t* buffer, uint32
   if (count == 0) return Outcome::Good();
 
   TruncateAt(position_);  // what lay beyond the written record is gone
+  Partition& part = Current();
+  // Past the physical end nothing more fits, however short.
+  if (part.overflowed)
+    return Outcome::Check(sense::kVolumeOverflow | sense::kEom, 0x00, 0x02, count);
   const uint64_t used = BytesBefore(position_);
   const uint32_t recordLength = fixed ? blockLength_ : count;
   const uint64_t records = fixed ? count : 1;
@@ -250,14 +296,15 @@ Outcome EmulatedDrive::DoWrite(const uint8_t* cdb, const uint8_t* buffer, uint32
 
   const uint64_t written = fit * recordLength;
   if (written != 0) {
-    if (store_ && !store_->Append(buffer, written)) {
-      store_->Truncate(used);
+    if (part.store && !part.store->Append(buffer, written)) {
+      part.store->Truncate(used);
       return Outcome::Check(sense::kMediumError, 0x0c, 0x00);
     }
-    records_.Append(false, recordLength, fit);
+    part.records.Append(false, recordLength, fit);
     position_ += fit;
   }
   if (overflow) {
+    part.overflowed = true;
     const uint32_t residue = static_cast<uint32_t>(fixed ? records - fit : count);
     return Outcome::Check(sense::kVolumeOverflow | sense::kEom, 0x00, 0x02, residue, written);
   }
@@ -273,7 +320,9 @@ Outcome EmulatedDrive::DoWriteFilemarks(const uint8_t* cdb) {
   const uint32_t count = Be24(&cdb[2]);
   if (count == 0) return Outcome::Good();  // only flushes the buffer
   TruncateAt(position_);
-  records_.Append(true, 0, count);
+  if (Current().overflowed)
+    return Outcome::Check(sense::kVolumeOverflow | sense::kEom, 0x00, 0x02, count);
+  Current().records.Append(true, 0, count);
   position_ += count;
   if (PastEarlyWarning()) return Outcome::Check(sense::kNoSense | sense::kEom, 0x00, 0x02, 0);
   return Outcome::Good();
@@ -283,7 +332,7 @@ Outcome EmulatedDrive::DoTestUnitReady() { return loaded_ ? Outcome::Good() : Ou
 
 Outcome EmulatedDrive::DoRewind() {
   if (!loaded_) return Outcome::NoMedium();
-  position_ = 0;
+  position_ = 0;  // of the current partition
   return Outcome::Good();
 }
 
@@ -293,6 +342,7 @@ Outcome EmulatedDrive::DoReadPosition(const uint8_t* cdb, uint8_t* buffer, uint3
   if ((cdb[1] & 0x1f) > 1) return Outcome::Illegal();  // only the short form
   std::array<uint8_t, 20> data{};
   data[0] = static_cast<uint8_t>((position_ == 0 ? 0x80 : 0) | (AtEndOfMedium() ? 0x40 : 0));
+  data[1] = static_cast<uint8_t>(partition_);
   PutBe32(&data[4], static_cast<uint32_t>(position_));
   PutBe32(&data[8], static_cast<uint32_t>(position_));
   return Outcome::Good(SendData(data.data(), data.size(), 20, buffer, length, direction));
@@ -314,7 +364,7 @@ Outcome EmulatedDrive::DoSpace(const uint8_t* cdb) {
   if (count > 0) {
     while (left > 0) {
       if (position_ >= end) return Outcome::Check(sense::kBlankCheck, 0x00, 0x05, left);
-      const TapeRecords::Run& run = records_.RunAt(position_);
+      const TapeRecords::Run& run = Current().records.RunAt(position_);
       const uint64_t inRun = run.firstObject + run.count - position_;
       if (run.filemark) {
         const uint64_t step = overFilemarks ? std::min<uint64_t>(inRun, left) : 1;
@@ -331,7 +381,7 @@ Outcome EmulatedDrive::DoSpace(const uint8_t* cdb) {
   } else {
     while (left > 0) {
       if (position_ == 0) return Outcome::Check(sense::kNoSense | sense::kEom, 0x00, 0x04, left);
-      const TapeRecords::Run& run = records_.RunAt(position_ - 1);
+      const TapeRecords::Run& run = Current().records.RunAt(position_ - 1);
       const uint64_t inRun = position_ - run.firstObject;
       if (run.filemark) {
         if (!overFilemarks) {
@@ -354,7 +404,11 @@ Outcome EmulatedDrive::DoSpace(const uint8_t* cdb) {
 Outcome EmulatedDrive::DoLocate(const uint8_t* cdb) {
   if (!loaded_) return Outcome::NoMedium();
   const bool changePartition = cdb[1] & 0x02;
-  if (changePartition && cdb[8] != 0) return Outcome::Illegal();  // one partition only
+  if (cdb[1] & 0x04) return Outcome::Illegal();  // block addresses only, no device-specific ones
+  if (changePartition) {
+    if (cdb[8] >= partitions_.size()) return Outcome::Illegal();
+    partition_ = cdb[8];
+  }
   const uint64_t target = Be32(&cdb[3]);
   const uint64_t end = ObjectCount();
   if (target > end) {
@@ -379,7 +433,8 @@ Outcome EmulatedDrive::DoRead(const uint8_t* cdb, uint8_t* buffer, uint32_t leng
   if (count == 0) return Outcome::Good();
 
   auto readRecord = [&](uint64_t object, uint8_t* out, uint32_t n) {
-    if (!store_ || !store_->Read(BytesBefore(object), out, n)) std::memset(out, 0, n);
+    RecordStore* store = Current().store.get();
+    if (!store || !store->Read(BytesBefore(object), out, n)) std::memset(out, 0, n);
   };
   const uint64_t end = ObjectCount();
   if (!fixed) {
@@ -418,16 +473,12 @@ Outcome EmulatedDrive::DoErase() {
 
 Outcome EmulatedDrive::DoLoadUnload(const uint8_t* cdb) {
   const bool load = cdb[4] & 0x01;
-  const bool hold = cdb[4] & 0x08;
   if (cdb[4] & 0x04) return Outcome::Illegal();  // no positioning to the end on load
-  if (load) {
-    loaded_ = true;
-    position_ = 0;
-    return Outcome::Good();
-  }
-  if (!loaded_) return Outcome::NoMedium();
+  partition_ = 0;
   position_ = 0;
-  if (!hold) loaded_ = false;
+  // HOLD only keeps the cartridge from being ejected: without LOAD the medium is unloaded
+  // (after retensioning, when RETEN asks for it) and the drive is not ready until a LOAD.
+  loaded_ = load;
   return Outcome::Good();
 }
 
@@ -449,11 +500,20 @@ Outcome EmulatedDrive::DoModeSelect(const uint8_t* cdb, const uint8_t* buffer, u
   return Outcome::Good();
 }
 
-Outcome EmulatedDrive::DoFormatMedium() {
+Outcome EmulatedDrive::DoFormatMedium(const uint8_t* cdb) {
   if (!loaded_) return Outcome::NoMedium();
+  const uint8_t format = cdb[2] & 0x0f;
+  if (format > 2) return Outcome::Illegal();
+  if (partition_ != 0 || position_ != 0)
+    return Outcome::Check(sense::kIllegalRequest, 0x3b, 0x0c);  // not at the beginning
   if (config_.writeProtect) return Outcome::WriteProtected();
-  TruncateAt(0);
-  position_ = 0;
+  // The default format leaves one partition; the other two partition the medium in two.
+  for (Partition& part : partitions_) {
+    part.records.TruncateAt(0);
+    part.overflowed = false;
+    if (part.store) part.store->Truncate(0);
+  }
+  SetPartitionCount(format == 0 ? 1 : 2);
   return Outcome::Good();
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/ResultCodes.h"
 #include "platform/TaskSettings.h"
@@ -62,11 +63,6 @@ EmulatedDriveLayer::EmulatedDriveLayer(int count, const DriveConfig& config) {
   }
 }
 
-void EmulatedDriveLayer::AttachOnOpen(std::ostream* trace, std::unique_ptr<RecordStore> store) {
-  pendingTrace_ = trace;
-  pendingStore_ = std::move(store);
-}
-
 int EmulatedDriveLayer::MatchTapeDrives(std::vector<DriveIdentity>& drives) {
   drives.clear();
   for (const auto& drive : drives_) drives.push_back(drive->config().identity);
@@ -77,11 +73,7 @@ int EmulatedDriveLayer::OpenDeviceInterface(int index, std::unique_ptr<DeviceInt
   device.reset();
   if (index < 0 || index >= driveCount()) return kResultNoDevice;
   EmulatedDrive& chosen = drive(index);
-  if (pendingTrace_ != nullptr || pendingStore_ != nullptr) {
-    chosen.SetTrace(pendingTrace_);
-    chosen.SetRecordStore(std::move(pendingStore_));
-    pendingTrace_ = nullptr;
-  }
+  if (prepare_) std::exchange(prepare_, nullptr)(chosen);
   selected_ = index;
   device = std::make_unique<EmulatedDevice>(chosen, busy_);
   return 0;

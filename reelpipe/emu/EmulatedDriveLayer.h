@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -18,8 +19,9 @@ class EmulatedDriveLayer : public DriveLayer {
   EmulatedDriveLayer(int count, const DriveConfig& config);
 
   void SetBusy(bool busy) { busy_ = busy; }
-  // Handed to the first drive that is opened: a run works on one drive only.
-  void AttachOnOpen(std::ostream* trace, std::unique_ptr<RecordStore> store);
+  // Runs on the first drive that is opened, before its first command: a run works on one
+  // drive only, and its trace, stores and image belong to that drive.
+  void AttachOnOpen(std::function<void(EmulatedDrive&)> prepare) { prepare_ = std::move(prepare); }
 
   int ObtainMasterPort() override { return 0; }
   void ReleaseMasterPort() override {}
@@ -37,8 +39,7 @@ class EmulatedDriveLayer : public DriveLayer {
   std::vector<std::unique_ptr<EmulatedDrive>> drives_;
   bool busy_ = false;
   int selected_ = -1;
-  std::ostream* pendingTrace_ = nullptr;
-  std::unique_ptr<RecordStore> pendingStore_;
+  std::function<void(EmulatedDrive&)> prepare_;
   VirtualClock clock_;
 };
 

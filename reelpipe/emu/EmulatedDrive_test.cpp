@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <sstream>
@@ -38,9 +39,14 @@ class DriveFixture : public ::testing::Test {
  protected:
   void Open(DriveConfig config = {}, int drives = 1) {
     layer_ = std::make_unique<EmulatedDriveLayer>(drives, config);
-    auto store = std::make_unique<MemoryRecordStore>();
-    store_ = store.get();
-    layer_->AttachOnOpen(&trace_, std::move(store));
+    layer_->AttachOnOpen([this](EmulatedDrive& opened) {
+      opened.SetTrace(&trace_);
+      opened.SetStoreFactory([this](size_t partition) {
+        auto store = std::make_unique<MemoryRecordStore>();
+        if (partition == 0) store_ = store.get();
+        return store;
+      });
+    });
     std::unique_ptr<DeviceInterface> device;
     ASSERT_EQ(layer_->OpenDeviceInterface(0, device), 0);
     ASSERT_EQ(device->ObtainExclusiveAccess(), 0);
@@ -301,9 +307,20 @@ TEST_F(DriveFixture, EarlyWarningThenVolumeOverflowInVariableMode) {
   RequestSense(data);
   EXPECT_EQ(data[2] & sense::kEom, sense::kEom);
 
-  auto small = Bytes(100);  // still fits: 1000
-  EXPECT_EQ(Write(small).check(), std::make_tuple(0, 0, 2));
-  EXPECT_EQ(drive().ObjectCount(), 5u);
+  // Past the physical end nothing fits any more, however short: no hole in the data.
+  auto small = Bytes(100);
+  Reply after = Write(small);
+  EXPECT_EQ(after.check(), std::make_tuple(0xd, 0, 2));
+  EXPECT_EQ(after.information(), 100u);
+  Reply mark = Filemarks(2);
+  EXPECT_EQ(mark.check(), std::make_tuple(0xd, 0, 2));
+  EXPECT_EQ(mark.information(), 2u);
+  EXPECT_EQ(drive().ObjectCount(), 4u);
+
+  // Going back and writing again moves the end of data away from the physical end.
+  Run({0x2b, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+  EXPECT_EQ(Write(small).status, 0u);
+  EXPECT_EQ(Listing(), "record 300\nrecord 100\n");
 }
 
 TEST_F(DriveFixture, FixedModeOverflowWritesTheBlocksThatFit) {
@@ -319,13 +336,10 @@ TEST_F(DriveFixture, FixedModeOverflowWritesTheBlocksThatFit) {
   EXPECT_EQ(drive().ObjectCount(), 9u);
   EXPECT_EQ(store_->Bytes(), std::vector<uint8_t>(data.begin(), data.begin() + 900));
 
-  std::vector<uint8_t> sense;
-  RequestSense(sense);
-  EXPECT_EQ(sense[2] & sense::kEom, 0);  // 50 bytes left, no warning asked for
+  // The 50 bytes left lie beyond where the medium ended for the last block.
   auto last = Bytes(50);
-  EXPECT_EQ(Write(last, false).status, 0u);
-  RequestSense(sense);
-  EXPECT_EQ(sense[2] & sense::kEom, sense::kEom);
+  EXPECT_EQ(Write(last, false).check(), std::make_tuple(0xd, 0, 2));
+  EXPECT_EQ(drive().ObjectCount(), 9u);
 }
 
 // ---- fault injection ----
@@ -493,8 +507,14 @@ TEST_F(DriveFixture, UnloadLeavesNoMediumUntilLoaded) {
   EXPECT_EQ(Run({0x1b, 0, 0, 0, 1, 0}).status, 0u);  // load
   EXPECT_EQ(Run({0x00, 0, 0, 0, 0, 0}).status, 0u);
   EXPECT_EQ(Position(), 0u);
-  EXPECT_EQ(Run({0x1b, 0, 0, 0, 0x0a, 0}).status, 0u);  // retension, medium held
-  EXPECT_TRUE(drive().loaded());
+  // Retension with HOLD but without LOAD: the medium is unloaded, only not ejected.
+  Run({0x2b, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+  EXPECT_EQ(Run({0x1b, 0, 0, 0, 0x0a, 0}).status, 0u);
+  EXPECT_FALSE(drive().loaded());
+  EXPECT_EQ(Run({0x01, 0, 0, 0, 0, 0}).check(), std::make_tuple(2, 0x3a, 0));
+  EXPECT_EQ(Run({0x1b, 0, 0, 0, 0x03, 0}).status, 0u);  // retension and load
+  EXPECT_EQ(Position(), 0u);
+  EXPECT_EQ(Listing(), "record 10\n");  // unloading keeps the data
 }
 
 TEST_F(DriveFixture, EraseAndFormatClearTheTapeFromThePosition) {
@@ -505,8 +525,95 @@ TEST_F(DriveFixture, EraseAndFormatClearTheTapeFromThePosition) {
   EXPECT_EQ(Run({0x19, 1, 0, 0, 0, 0}).status, 0u);
   EXPECT_EQ(Listing(), "record 10\n");
   EXPECT_EQ(store_->Bytes().size(), 10u);
+  // Formatting starts at the beginning of partition 0 only.
+  EXPECT_EQ(Run({0x04, 0, 0, 0, 0, 0}).check(), std::make_tuple(5, 0x3b, 0x0c));
+  EXPECT_EQ(Run({0x04, 0, 3, 0, 0, 0}).check(), std::make_tuple(5, 0x24, 0));
+  Run({0x01, 0, 0, 0, 0, 0});
   EXPECT_EQ(Run({0x04, 0, 0, 0, 0, 0}).status, 0u);
   EXPECT_EQ(drive().ObjectCount(), 0u);
+  EXPECT_TRUE(store_->Bytes().empty());
+}
+
+TEST_F(DriveFixture, TwoPartitionsKeepTheirOwnRecordsUntilADefaultFormat) {
+  DriveConfig config;
+  config.partitions = 2;
+  Open(config);
+  auto a = Bytes(10, 1), b = Bytes(20, 2);
+  Write(a), Filemarks(1);
+  auto readPosition = [&] {
+    std::vector<uint8_t> data(20, 0);
+    Run({0x34, 0, 0, 0, 0, 0, 0, 0, 0, 0}, data.data(), 20, Direction::FromDevice);
+    return std::make_tuple(data[0] & 0x80, int{data[1]}, int{data[7]});
+  };
+  EXPECT_EQ(readPosition(), std::make_tuple(0, 0, 2));
+
+  // Changing partition lands on its block 0, whatever the position in the other.
+  EXPECT_EQ(Run({0x2b, 2, 0, 0, 0, 0, 0, 0, 1, 0}).status, 0u);
+  EXPECT_EQ(readPosition(), std::make_tuple(0x80, 1, 0));
+  std::vector<uint8_t> data;
+  EXPECT_EQ(Read(data, 100).check(), std::make_tuple(8, 0, 5));  // blank
+  Write(b);
+  Run({0x01, 0, 0, 0, 0, 0});  // rewinds the current partition
+  EXPECT_EQ(readPosition(), std::make_tuple(0x80, 1, 0));
+  EXPECT_EQ(Read(data, 20).status, 0u);
+  EXPECT_EQ(data, b);
+  EXPECT_EQ(Run({0x2b, 2, 0, 0, 0, 0, 1, 0, 0, 0}).status, 0u);  // partition 0, block 1
+  EXPECT_EQ(readPosition(), std::make_tuple(0, 0, 1));
+  EXPECT_EQ(Run({0x2b, 2, 0, 0, 0, 0, 0, 0, 2, 0}).check(), std::make_tuple(5, 0x24, 0));
+  EXPECT_EQ(Listing(), "partition 0\nrecord 10\nfilemark\npartition 1\nrecord 20\n");
+
+  // A default format from the beginning of partition 0 leaves one empty partition.
+  EXPECT_EQ(Run({0x2b, 2, 0, 0, 0, 0, 0, 0, 1, 0}).status, 0u);
+  EXPECT_EQ(Run({0x04, 0, 0, 0, 0, 0}).check(), std::make_tuple(5, 0x3b, 0x0c));
+  EXPECT_EQ(Run({0x2b, 2, 0, 0, 0, 0, 0, 0, 0, 0}).status, 0u);
+  EXPECT_EQ(Run({0x04, 0, 0, 0, 0, 0}).status, 0u);
+  EXPECT_EQ(drive().partitions().size(), 1u);
+  EXPECT_EQ(Listing(), "");
+  EXPECT_EQ(Run({0x2b, 2, 0, 0, 0, 0, 0, 0, 1, 0}).check(), std::make_tuple(5, 0x24, 0));
+  // Partitioning gives the second one back, empty.
+  EXPECT_EQ(Run({0x04, 0, 1, 0, 0, 0}).status, 0u);
+  EXPECT_EQ(Listing(), "partition 0\npartition 1\n");
+}
+
+TEST_F(DriveFixture, InjectedTaskStatusMeansTheCommandNeverRan) {
+  DriveConfig config;
+  config.statuses = {*ParseStatusFault("write:2-3:0x18"), *ParseStatusFault("filemark:1:8")};
+  Open(config);
+  auto record = Bytes(10);
+  EXPECT_EQ(Write(record).status, 0u);
+  for (int i = 0; i < 2; ++i) {
+    Reply conflict = Write(record);
+    EXPECT_EQ(conflict.status, 0x18u);
+    EXPECT_EQ(conflict.transferred, 0u);
+    EXPECT_EQ(conflict.sense, SenseData{});
+  }
+  EXPECT_EQ(Filemarks(1).status, 8u);
+  EXPECT_EQ(Write(record).status, 0u);
+  EXPECT_EQ(Filemarks(1).status, 0u);
+  EXPECT_EQ(Listing(), "record 10\nrecord 10\nfilemark\n");
+  const std::string trace = trace_.str();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 6);  // they were sent all the same
+}
+
+TEST_F(DriveFixture, UnloadedAtStartAndARawTapeAlertPage) {
+  DriveConfig config;
+  config.unloaded = true;
+  config.alertPage = std::vector<uint8_t>{0x2e, 0, 0xff, 0xff, 0, 1, 0, 1, 1};
+  Open(config);
+  const std::tuple<int, int, int> notReady{2, 0x3a, 0};
+  EXPECT_EQ(Run({0x00, 0, 0, 0, 0, 0}).check(), notReady);
+  EXPECT_EQ(Run({0x01, 0, 0, 0, 0, 0}).check(), notReady);
+  EXPECT_EQ(Run({0x11, 1, 0, 0, 1, 0}).check(), notReady);
+  EXPECT_EQ(Run({0x2b, 0, 0, 0, 0, 0, 0, 0, 0, 0}).check(), notReady);
+  EXPECT_EQ(Run({0x19, 0, 0, 0, 0, 0}).check(), notReady);
+  std::vector<uint8_t> data(324, 0);
+  Reply page = Run({0x4d, 0, 0x2e, 0, 0, 0, 0, 0x01, 0x44, 0}, data.data(), 324,
+                   Direction::FromDevice);
+  EXPECT_EQ(page.status, 0u);  // log pages need no medium
+  EXPECT_EQ(page.transferred, 9u);
+  EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 9), *config.alertPage);
+  EXPECT_EQ(Run({0x1b, 0, 0, 0, 1, 0}).status, 0u);
+  EXPECT_EQ(Run({0x00, 0, 0, 0, 0, 0}).status, 0u);
 }
 
 TEST_F(DriveFixture, InquiryGivesIdentityAndSerialNumber) {

@@ -20,20 +20,43 @@ const char kEmulatorUsage[] =
     "  --write-protect         the cartridge is write protected\n"
     "  --capacity BYTES        room for record data (0, the default, is no end)\n"
     "  --early-warning BYTES   record data after which writes report the end of medium\n"
+    "  --unloaded              the cartridge is in the drive but not loaded: NOT READY until a\n"
+    "                          LOAD\n"
+    "  --partitions N          partitions of the cartridge, 1 (the default) or 2\n"
+    "  --serial TEXT           unit serial number (default EMU followed by the drive's index)\n"
+    "  --alert N               TapeAlert flag N (1 to 64) is set; repeatable\n"
+    "  --alert-page HEX        the bytes LOG SENSE returns for the TapeAlert page, as pairs of\n"
+    "                          hexadecimal digits (at most 1024 bytes), in place of the flags\n"
     "  --busy                  another user holds the drive\n"
     "  --check KIND:N:KEY:ASC:ASCQ\n"
     "                          the Nth command of KIND ends in CHECK CONDITION\n"
     "  --fail KIND:N:STEP      a step (cdb, range, timeout, execute) of the Nth command of KIND\n"
     "                          fails\n"
+    "  --status KIND:N:STATUS  the Nth command of KIND is not carried out and ends with that\n"
+    "                          task status (such as 0x08 BUSY, 0x18 RESERVATION CONFLICT), no sense\n"
     "  --trace FILE            one line per command: its block and data length\n"
-    "  --tape FILE             the tape's records and filemarks after the run\n"
-    "  --data FILE             the bytes of the records written\n"
+    "  --tape FILE             the tape's records and filemarks after the run (with two\n"
+    "                          partitions, each after a line \"partition P\")\n"
+    "  --data FILE             the bytes of the records written, partition by partition\n"
+    "  --image FILE            the cartridge kept between runs: read at the start when FILE\n"
+    "                          exists (it then decides the block length, density, loaded state,\n"
+    "                          partitions and position), written back at the end of a run that\n"
+    "                          opened a drive\n"
     "  --command-words         run reelpipe in command-word mode (rewind, fsf, header, ...)\n"
     "  --help                  this text\n"
-    "Numbers are decimal or 0x hexadecimal. KIND is one of modesense, requestsense, write,\n"
-    "filemark, testunitready, inquiry, readposition, rewind, space, locate, read, erase,\n"
+    "Numbers are decimal or 0x hexadecimal. N of --check, --fail and --status is a command\n"
+    "number counted from 1 per KIND, a range N-M, or N+ for the Nth and every later one; they\n"
+    "repeat, and the last that names a command wins. KIND is one of modesense, requestsense,\n"
+    "write, filemark, testunitready, inquiry, readposition, rewind, space, locate, read, erase,\n"
     "loadunload, modeselect, formatmedium, logsense, readelementstatus, movemedium,\n"
-    "initializeelementstatus.\n";
+    "initializeelementstatus.\n"
+    "The image FILE is text: the line \"reelpipe-emu image 1\", then sections. \"[drive]\" holds\n"
+    "the lines \"loaded yes|no\", \"partition P\", \"position OBJECTS\", \"block-length L\" and\n"
+    "\"density CODE\"; each \"[partition P]\" holds \"data NAME\" (the file, in the image's\n"
+    "folder, that holds the bytes of the partition's records in order; FILE.pP when the run\n"
+    "made it), \"overflowed yes|no\" (the end of data lies at the physical end) and its objects\n"
+    "in order as \"record LENGTH COUNT\" and \"filemark COUNT\" lines. Blank lines and lines\n"
+    "that begin with \"#\" are skipped.\n";
 
 namespace {
 
@@ -54,6 +77,13 @@ enum Option : int {
   kTape,
   kData,
   kHelp,
+  kUnloaded,
+  kPartitions,
+  kSerial,
+  kAlert,
+  kAlertPage,
+  kStatus,
+  kImage,
   kCommandWords,
 };
 
@@ -74,6 +104,13 @@ const option kLongOptions[] = {
     {"tape", required_argument, nullptr, kTape},
     {"data", required_argument, nullptr, kData},
     {"help", no_argument, nullptr, kHelp},
+    {"unloaded", no_argument, nullptr, kUnloaded},
+    {"partitions", required_argument, nullptr, kPartitions},
+    {"serial", required_argument, nullptr, kSerial},
+    {"alert", required_argument, nullptr, kAlert},
+    {"alert-page", required_argument, nullptr, kAlertPage},
+    {"status", required_argument, nullptr, kStatus},
+    {"image", required_argument, nullptr, kImage},
     {"command-words", no_argument, nullptr, kCommandWords},
     {nullptr, 0, nullptr, 0},
 };
@@ -83,6 +120,17 @@ bool IsSpeltOut(std::string_view word, std::string_view name) {
   word.remove_prefix(2);
   return word == name || (word.size() > name.size() && word.substr(0, name.size()) == name &&
                           word[name.size()] == '=');
+}
+
+bool ParseHexBytes(std::string_view text, std::vector<uint8_t>& bytes) {
+  if (text.size() % 2 != 0 || text.size() > 2048) return false;
+  bytes.clear();
+  for (size_t i = 0; i < text.size(); i += 2) {
+    uint64_t byte = 0;
+    if (!ParseNumber("0x" + std::string(text.substr(i, 2)), byte)) return false;
+    bytes.push_back(static_cast<uint8_t>(byte));
+  }
+  return true;
 }
 
 }  // namespace
@@ -166,6 +214,36 @@ std::string ParseEmulatorOptions(int argc, char** argv, EmulatorOptions& options
         break;
       case kHelp:
         options.help = true;
+        break;
+      case kUnloaded:
+        options.config.unloaded = true;
+        break;
+      case kPartitions:
+        if (!numeric(2) || number == 0) return "bad --partitions value";
+        options.config.partitions = static_cast<uint32_t>(number);
+        break;
+      case kSerial:
+        if (value.empty()) return "bad --serial value";
+        options.config.serial = value;
+        break;
+      case kAlert:
+        if (!numeric(64) || number == 0) return "bad --alert value";
+        options.config.tapeAlerts.push_back(static_cast<int>(number));
+        break;
+      case kAlertPage: {
+        std::vector<uint8_t> page;
+        if (!ParseHexBytes(value, page)) return "bad --alert-page value";
+        options.config.alertPage = std::move(page);
+        break;
+      }
+      case kStatus: {
+        auto status = ParseStatusFault(value);
+        if (!status) return "bad --status value: " + std::string(value);
+        options.config.statuses.push_back(*status);
+        break;
+      }
+      case kImage:
+        options.image = value;
         break;
       case kCommandWords:
         options.commandWords = true;

@@ -17,7 +17,7 @@ struct EmulatorOptions {
   bool busy = false;
   bool help = false;
   bool commandWords = false;  // reelpipe's command-word mode instead of writer mode
-  std::string trace, tape, data;
+  std::string trace, tape, data, image;
   int firstProgramArg = 0;  // where reelpipe's own arguments begin
 };
 

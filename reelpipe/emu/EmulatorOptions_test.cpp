@@ -30,7 +30,7 @@ TEST(EmulatorOptions, ValuesSeparateOrAfterAnEqualsSignAndTheProgramArgumentsAft
   EXPECT_EQ(parsed.options.config.density, 0x58);
   EXPECT_TRUE(parsed.options.config.writeProtect);
   ASSERT_EQ(parsed.options.config.checks.size(), 1u);
-  EXPECT_EQ(parsed.options.config.checks[0].n, 2u);
+  EXPECT_EQ(parsed.options.config.checks[0].range.first, 2u);
   EXPECT_EQ(parsed.options.trace, "--");          // a value is always the next word
   EXPECT_EQ(parsed.options.firstProgramArg, 10);  // "-v"
 
@@ -51,6 +51,13 @@ TEST(EmulatorOptions, FaultsNameTheWordAtFault) {
       {{"--block-length", "0x1000000"}, "bad --block-length value"},
       {{"--capacity", "-1"}, "bad --capacity value"},
       {{"--fail", "write:0:cdb"}, "bad --fail value: write:0:cdb"},
+      {{"--partitions", "3"}, "bad --partitions value"},
+      {{"--alert", "65"}, "bad --alert value"},
+      {{"--alert", "0"}, "bad --alert value"},
+      {{"--alert-page", "2e0"}, "bad --alert-page value"},
+      {{"--alert-page", "2g"}, "bad --alert-page value"},
+      {{"--serial", ""}, "bad --serial value"},
+      {{"--status", "write:1:0x100"}, "bad --status value: write:1:0x100"},
   };
   for (const auto& [words, fault] : cases) EXPECT_EQ(Parse(words).fault, fault) << words[0];
 }
@@ -59,7 +66,8 @@ TEST(EmulatorOptions, HelpListsEveryOption) {
   const std::string usage = kEmulatorUsage;
   for (const char* name :
        {"drives", "vendor", "product", "revision", "block-length", "density", "write-protect",
-        "capacity", "early-warning", "busy", "check", "fail", "trace", "tape", "data", "help"}) {
+        "capacity", "early-warning", "busy", "check", "fail", "trace", "tape", "data", "help",
+        "unloaded", "partitions", "serial", "alert", "alert-page", "status", "image"}) {
     EXPECT_NE(usage.find(std::string("  --") + name + " "), std::string::npos) << name;
   }
 }

@@ -1,6 +1,7 @@
 #include "emu/Faults.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "platform/ResultCodes.h"
 
@@ -42,13 +43,30 @@ bool ParseNumber(std::string_view text, uint64_t& value) {
   return true;
 }
 
+std::optional<CommandRange> ParseCommandRange(std::string_view text) {
+  CommandRange range;
+  if (!text.empty() && text.back() == '+') {
+    if (!ParseNumber(text.substr(0, text.size() - 1), range.first)) return std::nullopt;
+    range.last = UINT64_MAX;
+  } else if (size_t dash = text.find('-'); dash != std::string_view::npos) {
+    if (!ParseNumber(text.substr(0, dash), range.first) ||
+        !ParseNumber(text.substr(dash + 1), range.last))
+      return std::nullopt;
+  } else {
+    if (!ParseNumber(text, range.first)) return std::nullopt;
+    range.last = range.first;
+  }
+  if (range.first == 0 || range.last < range.first) return std::nullopt;
+  return range;
+}
+
 std::optional<CheckFault> ParseCheckFault(std::string_view text) {
   auto parts = Split(text, ':');
   if (parts.size() != 5) return std::nullopt;
   auto kind = CommandKindFromName(parts[0]);
-  CheckFault fault{};
-  if (!kind || !ParseNumber(parts[1], fault.n) || fault.n == 0) return std::nullopt;
-  fault.kind = *kind;
+  auto range = ParseCommandRange(parts[1]);
+  if (!kind || !range) return std::nullopt;
+  CheckFault fault{*kind, *range, 0, 0, 0};
   if (!ParseByte(parts[2], fault.key) || fault.key > 0xf || !ParseByte(parts[3], fault.asc) ||
       !ParseByte(parts[4], fault.ascq))
     return std::nullopt;
@@ -59,9 +77,9 @@ std::optional<FailFault> ParseFailFault(std::string_view text) {
   auto parts = Split(text, ':');
   if (parts.size() != 3) return std::nullopt;
   auto kind = CommandKindFromName(parts[0]);
-  FailFault fault{};
-  if (!kind || !ParseNumber(parts[1], fault.n) || fault.n == 0) return std::nullopt;
-  fault.kind = *kind;
+  auto range = ParseCommandRange(parts[1]);
+  if (!kind || !range) return std::nullopt;
+  FailFault fault{*kind, *range, FailStep::Cdb};
   if (parts[2] == "cdb")
     fault.step = FailStep::Cdb;
   else if (parts[2] == "range")
@@ -75,6 +93,17 @@ std::optional<FailFault> ParseFailFault(std::string_view text) {
   return fault;
 }
 
+std::optional<StatusFault> ParseStatusFault(std::string_view text) {
+  auto parts = Split(text, ':');
+  if (parts.size() != 3) return std::nullopt;
+  auto kind = CommandKindFromName(parts[0]);
+  auto range = ParseCommandRange(parts[1]);
+  if (!kind || !range) return std::nullopt;
+  StatusFault fault{*kind, *range, 0};
+  if (!ParseByte(parts[2], fault.status)) return std::nullopt;
+  return fault;
+}
+
 void FaultInjector::Begin(const uint8_t* cdb, int length) {
   currentKind_ = length > 0 ? CommandKindOf(cdb[0]) : CommandKind::Other;
   currentNumber_ = ++counts_[static_cast<size_t>(currentKind_)];
@@ -82,7 +111,7 @@ void FaultInjector::Begin(const uint8_t* cdb, int length) {
 
 int FaultInjector::StepResult(FailStep step) const {
   for (const auto& fail : fails_)
-    if (fail.kind == currentKind_ && fail.n == currentNumber_ && fail.step == step)
+    if (fail.kind == currentKind_ && fail.range.Contains(currentNumber_) && fail.step == step)
       return step == FailStep::Execute ? kResultIOError : kResultBadArgument;
   return 0;
 }
@@ -90,7 +119,14 @@ int FaultInjector::StepResult(FailStep step) const {
 const CheckFault* FaultInjector::Check() const {
   const CheckFault* injected = nullptr;
   for (const auto& check : checks_)
-    if (check.kind == currentKind_ && check.n == currentNumber_) injected = &check;
+    if (check.kind == currentKind_ && check.range.Contains(currentNumber_)) injected = &check;
+  return injected;
+}
+
+const StatusFault* FaultInjector::Status() const {
+  const StatusFault* injected = nullptr;
+  for (const auto& status : statuses_)
+    if (status.kind == currentKind_ && status.range.Contains(currentNumber_)) injected = &status;
   return injected;
 }
 

@@ -4,7 +4,9 @@
 
 namespace reelpipe::emu {
 
-LogPages::LogPages(const std::vector<int>& tapeAlerts) : alerts_(65, false) {
+LogPages::LogPages(const std::vector<int>& tapeAlerts,
+                   std::optional<std::vector<uint8_t>> rawAlertPage)
+    : alerts_(65, false), rawAlertPage_(std::move(rawAlertPage)) {
   for (int flag : tapeAlerts)
     if (flag >= 1 && flag <= 64) alerts_[static_cast<size_t>(flag)] = true;
 }
@@ -17,6 +19,8 @@ Outcome LogPages::LogSense(const uint8_t* cdb, uint8_t* buffer, uint32_t length,
   std::vector<uint8_t> data;
   if (page == 0x00) {
     data = {0x00, 0x00, 0x00, 0x02, 0x00, 0x2e};
+  } else if (page == 0x2e && rawAlertPage_) {
+    data = *rawAlertPage_;
   } else if (page == 0x2e) {
     data.assign(4 + 64 * 5, 0);
     data[0] = 0x2e;

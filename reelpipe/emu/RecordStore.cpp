@@ -21,35 +21,59 @@ bool MemoryRecordStore::Read(uint64_t offset, uint8_t* data, size_t length) {
   return true;
 }
 
-FileRecordStore::FileRecordStore(std::string path) : path_(std::move(path)) {
-  file_.open(path_, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+FileRecordStore::FileRecordStore(std::string path, Mode mode) : path_(std::move(path)) {
+  file_ = std::fopen(path_.c_str(), mode == Mode::Create ? "w+b" : "r+b");
+  if (file_ != nullptr && mode == Mode::Open) {
+    std::error_code error;
+    size_ = std::filesystem::file_size(path_, error);
+    if (error) {
+      std::fclose(file_);
+      file_ = nullptr;
+    }
+  }
+}
+
+FileRecordStore::FileRecordStore() : file_(std::tmpfile()) {}
+
+FileRecordStore::~FileRecordStore() {
+  if (file_ != nullptr) std::fclose(file_);
 }
 
 bool FileRecordStore::Append(const uint8_t* data, size_t length) {
-  if (!file_) return false;
-  file_.seekp(static_cast<std::streamoff>(size_));
-  file_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
-  if (!file_) return false;
+  if (file_ == nullptr) return false;
+  if (std::fseek(file_, static_cast<long>(size_), SEEK_SET) != 0 ||
+      std::fwrite(data, 1, length, file_) != length)
+    return false;
   size_ += length;
   return true;
 }
 
 bool FileRecordStore::Truncate(uint64_t size) {
-  if (!file_ || size >= size_) return static_cast<bool>(file_);
-  file_.flush();
+  if (file_ == nullptr) return false;
+  if (size >= size_) return true;
+  size_ = size;
+  // A nameless file is only ever read up to size_; a named one is what the user looks at.
+  if (path_.empty()) return true;
+  if (std::fflush(file_) != 0) return false;
   std::error_code error;
   std::filesystem::resize_file(path_, size, error);
-  if (error) return false;
-  size_ = size;
-  return true;
+  return !error;
 }
 
 bool FileRecordStore::Read(uint64_t offset, uint8_t* data, size_t length) {
-  if (!file_ || offset > size_ || length > size_ - offset) return false;
-  file_.flush();
-  file_.seekg(static_cast<std::streamoff>(offset));
-  file_.read(reinterpret_cast<char*>(data), static_cast<std::streamsize>(length));
-  return static_cast<bool>(file_);
+  if (file_ == nullptr || offset > size_ || length > size_ - offset) return false;
+  return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
+         std::fread(data, 1, length, file_) == length;
+}
+
+bool CopyStore(RecordStore& store, FILE* out) {
+  std::vector<uint8_t> piece(1 << 20);
+  for (uint64_t at = 0; at < store.Size();) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), store.Size() - at));
+    if (!store.Read(at, piece.data(), n) || std::fwrite(piece.data(), 1, n, out) != n) return false;
+    at += n;
+  }
+  return true;
 }
 
 }  // namespace reelpipe::emu

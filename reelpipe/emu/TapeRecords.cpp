@@ -58,4 +58,13 @@ void TapeRecords::WriteListing(std::ostream& out) const {
   }
 }
 
+void TapeRecords::WriteRuns(std::ostream& out) const {
+  for (const Run& run : runs_) {
+    if (run.filemark)
+      out << "filemark " << run.count << '\n';
+    else
+      out << "record " << run.length << ' ' << run.count << '\n';
+  }
+}
+
 }  // namespace reelpipe::emu

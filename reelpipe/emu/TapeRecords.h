@@ -35,6 +35,8 @@ class TapeRecords {
   void Append(bool filemark, uint32_t length, uint64_t count);
   // One line per object from the beginning: "record N" or "filemark".
   void WriteListing(std::ostream& out) const;
+  // One line per run: "record LENGTH COUNT" or "filemark COUNT".
+  void WriteRuns(std::ostream& out) const;
 
  private:
   size_t RunIndexOf(uint64_t object) const;

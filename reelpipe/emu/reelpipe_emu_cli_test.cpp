@@ -82,4 +82,59 @@ TEST_F(EmuCli, OutputFilesDescribeTheSelectedDrive) {
   }
 }
 
+TEST_F(EmuCli, AnImageKeepsTheCartridgeBetweenRuns) {
+  const std::string first(25000, 'a'), second(3000, 'b');
+  Result result = Run({"--image", Path("t"), "--", "-b", "10k"}, first);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(Path("t")),
+            "reelpipe-emu image 1\n"
+            "[drive]\nloaded yes\npartition 0\nposition 4\nblock-length 0\ndensity 0\n"
+            "[partition 0]\ndata t.p0\noverflowed no\n"
+            "record 10240 2\nrecord 4520 1\nfilemark 1\n");
+  EXPECT_EQ(ReadFile(Path("t.p0")), first);
+
+  // The second run goes on where the first stopped; what its options say of the medium
+  // gives way to the image.
+  result = Run({"--image", Path("t"), "--block-length", "512", "--tape", Path("tape"), "--data",
+                Path("data"), "--"},
+               second);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(Path("tape")),
+            "record 10240\nrecord 10240\nrecord 4520\nfilemark\nrecord 3000\nfilemark\n");
+  EXPECT_EQ(ReadFile(Path("data")), first + second);
+
+  // A run that opens no drive leaves the image as it was.
+  const std::string image = ReadFile(Path("t"));
+  result = Run({"--image", Path("t"), "--", "display"}, "");
+  EXPECT_EQ(result.status, 192);
+  EXPECT_EQ(ReadFile(Path("t")), image);
+}
+
+TEST_F(EmuCli, ABadImageEndsTheRunBeforeReelpipeStarts) {
+  const std::string head = "reelpipe-emu image 1\n[drive]\n";
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "not an image"},
+      {"reelpipe-emu image 2\n", "not an image"},
+      {head + "loaded maybe\n[partition 0]\n", "loaded must be yes or no"},
+      {head + "position 1\n[partition 0]\n", "beyond the end of data"},
+      {head + "partition 1\n[partition 0]\n", "partition the cartridge lacks"},
+      {head, "no [partition 0] section"},
+      {head + "[partition 0]\nrecord 10 1\n", "needs a data line"},
+      {head + "[partition 0]\ndata t.p0\nrecord 10 1\n", "holds 3 bytes; the records need 10"},
+      {head + "[partition 0]\ndata ../x\n", "in the image's folder"},
+      {head + "[partition 0]\nrecord 0 1\n", "at least 1 byte"},
+      {head + "[partition 0]\nfilemark 0\n", "bad filemark count"},
+      {head + "[partition 0]\nsetmark 1\n", "unknown key setmark"},
+      {head + "[partition 0\n", "bad section header"},
+  };
+  for (const auto& [text, fault] : cases) {
+    reelpipe::testing::WriteFile(Path("t"), text);
+    reelpipe::testing::WriteFile(Path("t.p0"), "abc");
+    Result result = Run({"--image", Path("t"), "--trace", Path("trace"), "--"}, "x");
+    EXPECT_EQ(result.status, 125) << text;
+    EXPECT_NE(result.err.find(fault), std::string::npos) << text << result.err;
+    EXPECT_EQ(ReadFile(Path("t")), text);
+  }
+}
+
 }  // namespace

@@ -2,18 +2,24 @@
 //
 // Runs reelpipe against emulated drives, with the real standard streams and exit status.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Main.h"
+#include "emu/CartridgeImage.h"
 #include "emu/EmulatedDriveLayer.h"
 #include "emu/EmulatorOptions.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace reelpipe::emu;
 
 int Fail(const std::string& message) {
@@ -21,9 +27,21 @@ int Fail(const std::string& message) {
   return kUsageStatus;
 }
 
+// A standard stream that was closed at start stays unusable for the run, but its number is
+// taken, so that no file of the emulator becomes the program's input or output.
+void HoldClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    // Opened the other way round, so reading input or writing output fails as on a closed one.
+    const int held = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (held != fd && held >= 0) close(held);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  HoldClosedStandardStreams();
   EmulatorOptions options;
   if (std::string fault = ParseEmulatorOptions(argc, argv, options); !fault.empty())
     return Fail(fault);
@@ -41,17 +59,46 @@ int main(int argc, char** argv) {
     trace.open(options.trace, std::ios::out | std::ios::trunc);
     if (!trace) return Fail("cannot write " + options.trace);
   }
-  std::unique_ptr<FileRecordStore> data;
-  if (!options.data.empty()) {
-    data = std::make_unique<FileRecordStore>(options.data);
-    if (!data->ok()) return Fail("cannot write " + options.data);
-  }
   std::ofstream tape;
   if (!options.tape.empty()) {
     tape.open(options.tape, std::ios::out | std::ios::trunc);
     if (!tape) return Fail("cannot write " + options.tape);
   }
-  layer.AttachOnOpen(options.trace.empty() ? nullptr : &trace, std::move(data));
+
+  // With an image the cartridge's bytes live in its side files and --data is a copy made at
+  // the end; without one --data itself holds the first partition's bytes as they are written.
+  fs::path image;
+  std::unique_ptr<CartridgeImage> restored;
+  StoreFactory stores;
+  if (!options.image.empty()) {
+    image = fs::absolute(options.image);
+    stores = ImageStores(image);
+    if (fs::exists(image)) {
+      ImageFile file;
+      restored = std::make_unique<CartridgeImage>();
+      std::string fault = ReadImageFile(image, file);
+      if (fault.empty()) fault = ReadCartridge(file, image.parent_path(), *restored);
+      if (!fault.empty()) return Fail("bad image " + image.string() + ": " + fault);
+    }
+  } else if (!options.data.empty()) {
+    auto first = std::make_shared<std::unique_ptr<FileRecordStore>>(
+        std::make_unique<FileRecordStore>(options.data));
+    if (!(*first)->ok()) return Fail("cannot write " + options.data);
+    stores = [first](size_t partition) -> std::unique_ptr<RecordStore> {
+      if (partition == 0 && *first) return std::move(*first);
+      return std::make_unique<FileRecordStore>();
+    };
+  }
+  if (!options.image.empty() && !options.data.empty()) {
+    std::ofstream data(options.data, std::ios::out | std::ios::trunc);
+    if (!data) return Fail("cannot write " + options.data);
+  }
+
+  layer.AttachOnOpen([&](EmulatedDrive& drive) {
+    if (trace.is_open()) drive.SetTrace(&trace);
+    if (restored) drive.Restore(std::move(restored->partitions), restored->state);
+    drive.SetStoreFactory(stores);
+  });
 
   char programName[] = "reelpipe";
   std::vector<char*> args{programName};
@@ -60,11 +107,34 @@ int main(int argc, char** argv) {
 
   const reelpipe::Mode mode =
       options.commandWords ? reelpipe::Mode::CommandWords : reelpipe::Mode::Writer;
-  const int status =
+  int status =
       reelpipe::Main(static_cast<int>(args.size()) - 1, args.data(), layer, stdout, stderr, mode);
 
   std::fflush(stdout);
   std::fflush(stderr);
-  if (tape.is_open() && layer.selected() >= 0) layer.drive(layer.selected()).WriteListing(tape);
+  if (layer.selected() < 0) return status;
+  EmulatedDrive& drive = layer.drive(layer.selected());
+  if (tape.is_open()) drive.WriteListing(tape);
+
+  // The partitions after the first are not in --data yet, or with an image none is.
+  if (!options.data.empty()) {
+    FILE* data = std::fopen(options.data.c_str(), "ab");
+    bool ok = data != nullptr;
+    for (size_t p = options.image.empty() ? 1 : 0; ok && p < drive.partitions().size(); ++p)
+      if (RecordStore* store = drive.partitions()[p].store.get()) ok = CopyStore(*store, data);
+    if (data != nullptr && std::fclose(data) != 0) ok = false;
+    if (!ok) {
+      std::fprintf(stderr, "reelpipe-emu: cannot write %s\n", options.data.c_str());
+      status = kUsageStatus;
+    }
+  }
+  if (!image.empty()) {
+    ImageFile file;
+    AddCartridge(file, image.parent_path(), drive);
+    if (std::string fault = WriteImageFile(image, file); !fault.empty()) {
+      std::fprintf(stderr, "reelpipe-emu: %s\n", fault.c_str());
+      status = kUsageStatus;
+    }
+  }
   return status;
 }
