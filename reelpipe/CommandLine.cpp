@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <limits>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <limits>
 
 #include "CommandWords.h"
 #include "FatalExit.h"
@@ -79,10 +80,9 @@ void ReadCommandWord(RunState& run, int argc, char** argv, int& i) {
       }
       const char* text = argv[++i];
       char* end = nullptr;
-      errno = 0;
       long long number = std::strtoll(text, &end, 10);
       if (end == text) break;  // no number: the count stays as it was
-      run.count = number;  // saturated when it overflows, and refused before it is sent
+      run.count = number;      // saturated when it overflows, and refused before it is sent
       run.countText = text;
       break;
     }

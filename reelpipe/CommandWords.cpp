@@ -54,12 +54,12 @@ constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 const CountField kCountFields[] = {
-    {6, "fsf", -8388608, 8388607},    // SPACE: 24-bit two's complement
-    {7, "bsf", -8388607, 8388608},    // the same, spaced backwards
-    {9, "seek", 0, 4294967295},       // LOCATE: a 32-bit block address
-    {11, "wfm", kInt32Min, 16777215}, // WRITE FILEMARKS: 24 bits; below 1 writes one
-    {16, "setblk", 0, 16777215},      // MODE SELECT: a 24-bit block length
-    {31, "setpartition", 0, 255},     // LOCATE: an 8-bit partition
+    {6, "fsf", -8388608, 8388607},     // SPACE: 24-bit two's complement
+    {7, "bsf", -8388607, 8388608},     // the same, spaced backwards
+    {9, "seek", 0, 4294967295},        // LOCATE: a 32-bit block address
+    {11, "wfm", kInt32Min, 16777215},  // WRITE FILEMARKS: 24 bits; below 1 writes one
+    {16, "setblk", 0, 16777215},       // MODE SELECT: a 24-bit block length
+    {31, "setpartition", 0, 255},      // LOCATE: an 8-bit partition
 };
 
 }  // namespace

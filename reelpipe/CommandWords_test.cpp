@@ -172,13 +172,13 @@ TEST_F(CommandWordCli, CountsTooLargeForTheirFieldAreRefusedBeforeTheDriveIsTouc
       {{"seek", "-1"}, "seek value -1 is out of range: it must be 0 to 4294967295.\n"},
       {{"seek", "4294967296"},
        "seek value 4294967296 is out of range: it must be 0 to 4294967295.\n"},
-      {{"wfm", "16777216"}, "wfm value 16777216 is out of range: it must be -2147483648 to "
-                            "16777215.\n"},
+      {{"wfm", "16777216"},
+       "wfm value 16777216 is out of range: it must be -2147483648 to "
+       "16777215.\n"},
       {{"setblk", "16m"}, "setblk value 16m is out of range: it must be 0 to 16777215.\n"},
       {{"setblk", "4g"}, "setblk value 4g is out of range: it must be 0 to 16777215.\n"},
       {{"setblk", "-1"}, "setblk value -1 is out of range: it must be 0 to 16777215.\n"},
-      {{"setpartition", "256"},
-       "setpartition value 256 is out of range: it must be 0 to 255.\n"},
+      {{"setpartition", "256"}, "setpartition value 256 is out of range: it must be 0 to 255.\n"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -193,9 +193,8 @@ TEST_F(CommandWordCli, CountsTooLargeForTheirFieldAreRefusedBeforeTheDriveIsTouc
 TEST_F(CommandWordCli, DisplayListsTheDrivesAndCarriesOutNoCommand) {
   for (const Strings& args : {Strings{"display"}, Strings{"display", "rewind"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
-    Result result = Words({"--drives", "2", "--vendor", "ACME", "--product", "LTO-9",
-                           "--revision", "A1"},
-                          args);
+    Result result = Words(
+        {"--drives", "2", "--vendor", "ACME", "--product", "LTO-9", "--revision", "A1"}, args);
     EXPECT_EQ(result.out,
               "Available Tape Devices:\n"
               "  ntape0: ACME LTO-9 A1\n"
@@ -219,9 +218,9 @@ TEST_F(CommandWordCli, InquiryPrintsTheIdentityAndStatusOnlyWhenVerbose) {
   Result status = Words(identity, {"status"});
   EXPECT_EQ(status.status, 0);
   EXPECT_EQ(status.out, "At BOT\nAt block 0\n");
-  EXPECT_EQ(Trace(), Strings({"12 00 00 00 24 00 | 36", "00 00 00 00 00 00 | 0",
-                              "1a 00 0f 00 10 00 | 255", "03 00 00 00 20 00 | 32",
-                              "34 00 00 00 00 00 00 00 00 00 | 20"}));
+  EXPECT_EQ(Trace(),
+            Strings({"12 00 00 00 24 00 | 36", "00 00 00 00 00 00 | 0", "1a 00 0f 00 10 00 | 255",
+                     "03 00 00 00 20 00 | 32", "34 00 00 00 00 00 00 00 00 00 | 20"}));
 
   Result verbose = Words(identity, {"stat", "-v"});
   EXPECT_EQ(verbose.out,

@@ -36,7 +36,7 @@ void Done(const RunState& run) {
 }
 
 // The steps every command without data shares: its progress text, the command, "done.".
-void NoDataCommand(RunState& run, Task& task, const ScsiCommand& command, const char* progress) {
+void RunWithProgress(RunState& run, Task& task, const ScsiCommand& command, const char* progress) {
   if (progress) Progress(run, progress);
   RunScsiCommand(run, task, command);
   if (progress) Done(run);
@@ -136,11 +136,11 @@ void Tell(RunState& run, Task& task) {
 }
 
 void Rewind(RunState& run, Task& task) {
-  NoDataCommand(run, task, BuildRewind(), "Rewinding tape ... ");
+  RunWithProgress(run, task, BuildRewind(), "Rewinding tape ... ");
 }
 
 void Erase(RunState& run, Task& task, int longErase) {
-  NoDataCommand(run, task, BuildErase(longErase == 1), "Erasing media in drive ... ");
+  RunWithProgress(run, task, BuildErase(longErase == 1), "Erasing media in drive ... ");
 }
 
 void ForwardSpaceFilemark(RunState& run, Task& task, int32_t count) {
@@ -159,20 +159,20 @@ void ForwardSpaceFilemark(RunState& run, Task& task, int32_t count) {
 }
 
 void SpaceEOD(RunState& run, Task& task) {
-  NoDataCommand(run, task, BuildSpaceEndOfData(), "Spacing to end of data (EOD) ... ");
+  RunWithProgress(run, task, BuildSpaceEndOfData(), "Spacing to end of data (EOD) ... ");
 }
 
 void Seek(RunState& run, Task& task, int64_t block) {
-  NoDataCommand(run, task, BuildLocateBlock(static_cast<uint32_t>(block)), nullptr);
+  RunWithProgress(run, task, BuildLocateBlock(static_cast<uint32_t>(block)), nullptr);
 }
 
 void SetPartition(RunState& run, Task& task, uint32_t partition) {
-  NoDataCommand(run, task, BuildLocatePartition(static_cast<uint8_t>(partition)), nullptr);
+  RunWithProgress(run, task, BuildLocatePartition(static_cast<uint8_t>(partition)), nullptr);
 }
 
 void Unltfs(RunState& run, Task& task) {
   SetPartition(run, task, 0);
-  NoDataCommand(run, task, BuildFormatMedium(), "Removing LTFS Formatting from tape ... ");
+  RunWithProgress(run, task, BuildFormatMedium(), "Removing LTFS Formatting from tape ... ");
 }
 
 void Reten(RunState& run, Task& task) {
