@@ -33,6 +33,7 @@ const CommandSpec kWrite{
     .rangeFailed = {"Unable to configure SG Entries for SCSI task"},
     .timeoutFailed = {"Unable to set SCSI timeout for command"},
     .executeFailed = {"Unable to execute SCSI write command - ", true},
+    .otherStatusFails = true,
 };
 
 const CommandSpec kWriteFilemarks{
@@ -47,6 +48,7 @@ const CommandSpec kWriteFilemarks{
     .cdbFailed = {"*********** ERROR Setting CDB ***********"},
     .timeoutFailed = {"*********** ERROR Setting Timeout ***********"},
     .executeFailed = {"*********** ERROR Executing Task ***********"},
+    .otherStatusFails = true,
 };
 
 const CommandSpec kModeSense{

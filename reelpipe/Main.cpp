@@ -30,7 +30,8 @@ int Run(RunState& run, int argc, char** argv, DriveLayer& drives) {
   // Refused before any drive is touched: a value must fit the field it is sent in.
   if (writer) {
     run.command = 12;
-    if (!CheckBlockSize(run, run.blockSize)) return 2;
+    // A listing run copies nothing, so its block size is never used.
+    if (!run.display && !CheckBlockSize(run, run.blockSize)) return 2;
   } else {
     if (run.command == 0 || run.command == 255) {
       Usage(run);

@@ -89,6 +89,10 @@ ScsiResult RunScsiCommand(RunState& run, Task& task, const ScsiCommand& command)
     StepFailed(run, spec, spec.executeFailed, rc);
     return ScsiResult{};
   }
+  if (spec.otherStatusFails && result.taskStatus != kGood && result.taskStatus != kCheckCondition) {
+    StepFailed(run, spec, spec.executeFailed, static_cast<int>(result.taskStatus));
+    return ScsiResult{};
+  }
   result.executed = true;
   if (spec.recordsSense && result.taskStatus == kCheckCondition)
     result.decoded = RecordSense(run, result.sense);

@@ -279,4 +279,125 @@ TEST_F(Cli, BusyDriveIsNotWritten) {
   EXPECT_TRUE(Trace().empty());
 }
 
+// Whatever the drive does, the status tells whether every byte reached the tape: the input
+// ends short of a request, on a request boundary, or is empty, in both block modes.
+TEST_F(Cli, WriterFaultsNeverEndInSuccess) {
+  const std::string shortLast = RandomBytes(25), boundary = RandomBytes(30);
+  const std::string busyWrite = "Unable to execute SCSI write command - 8\n\n";
+  const std::string banner = "*********** ERROR Executing Task ***********\n\n";
+  struct Case {
+    const char* what;
+    Strings options;
+    std::string input;
+    int status;
+    std::string out, err;
+    Strings tape;
+  };
+  const Case cases[] = {
+      {"a busy WRITE ends the run",
+       {"--status", "write:2:8"},
+       shortLast,
+       2,
+       "At BOT\n",
+       busyWrite,
+       {"record 10"}},
+      {"a reserved WRITE in fixed-block mode",
+       {"--block-length", "5", "--status", "write:1:0x18"},
+       boundary,
+       2,
+       "At BOT\n",
+       "Unable to execute SCSI write command - 18\n\n",
+       {}},
+      {"a busy filemark after a short request",
+       {"--status", "filemark:1:8"},
+       shortLast,
+       2,
+       "At BOT\n" + banner,
+       "",
+       {"record 10", "record 10", "record 5"}},
+      // The second filemark is written and ends GOOD; the lost first one still counts.
+      {"a busy filemark on a boundary",
+       {"--status", "filemark:1:0x28"},
+       boundary,
+       2,
+       "At BOT\n" + banner,
+       "",
+       {"record 10", "record 10", "record 10", "filemark"}},
+      {"busy filemarks after empty input",
+       {"--status", "filemark:1+:8"},
+       "",
+       2,
+       banner + banner,
+       "",
+       {}},
+      {"a warning after a failed filemark",
+       {"--fail", "filemark:1:execute", "--check", "filemark:2:0:0:2"},
+       "",
+       2,
+       banner,
+       "",
+       {"filemark"}},
+      {"a failed filemark in fixed-block mode",
+       {"--block-length", "5", "--fail", "filemark:1:timeout"},
+       shortLast,
+       2,
+       "At BOT\n*********** ERROR Setting Timeout ***********\n\n",
+       "",
+       {"record 5", "record 5", "record 5", "record 5", "record 5", "filemark"}},
+      // Past the physical end nothing more fits, not even the shorter last request.
+      {"the end of the medium", {"--capacity", "15"}, shortLast, 13, "At BOT\n", "", {"record 10"}},
+      {"the end of the medium in fixed-block mode",
+       {"--capacity", "15", "--block-length", "5"},
+       shortLast,
+       13,
+       "At BOT\n",
+       "",
+       {"record 5", "record 5", "record 5"}},
+      {"the end of the medium on a boundary",
+       {"--capacity", "20"},
+       boundary,
+       13,
+       "At BOT\n",
+       "",
+       {"record 10", "record 10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result result = Emu(c.options, {"-b", "10"}, c.input);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(Tape(), c.tape);
+  }
+}
+
+TEST_F(Cli, AListingRunNeverChecksTheBlockSize) {
+  Result result = Emu({"--drives", "2"}, {"display", "-b", "0"}, "abc");
+  EXPECT_EQ(result.out,
+            "  ntape0: EMULATED VIRTUAL TAPE 0100\n  ntape1: EMULATED VIRTUAL TAPE 0100\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 192);
+  EXPECT_TRUE(Trace().empty());
+}
+
+// Under a daemon the standard streams may start closed; they must stay closed rather than
+// become the drive or one of the emulator's files.
+TEST_F(Cli, ClosedStandardStreamsStayClosed) {
+  WriteFile(Path("input"), "abc");
+  // The data file is opened for reading and writing: as descriptor 0 it would be read as an
+  // empty archive.
+  Strings options = {"--data", Path("data").string(), "--"};
+  Result noInput =
+      reelpipe::testing::RunProcess(REELPIPE_EMU_BIN, options, Path("input"), dir_, {0});
+  EXPECT_EQ(noInput.status, 1);
+  EXPECT_EQ(noInput.err, "Error reading standard input: Bad file descriptor\n");
+  EXPECT_EQ(Data(), "");
+
+  options = {"--trace", Path("trace").string(), "--unloaded", "--", "-v"};
+  Result noOutput =
+      reelpipe::testing::RunProcess(REELPIPE_EMU_BIN, options, Path("input"), dir_, {1});
+  EXPECT_EQ(noOutput.status, 2);  // NOT READY: the cartridge is not loaded
+  for (const std::string& line : Trace()) EXPECT_NE(line.find(" | "), std::string::npos) << line;
+}
+
 }  // namespace

@@ -26,12 +26,12 @@ struct DriveConfig {
   bool writeProtect = false;
   uint64_t capacity = 0;      // bytes of record data; 0: no end
   uint64_t earlyWarning = 0;  // bytes of record data; 0: none
-  bool unloaded = false;    // the cartridge is in the drive but not loaded
-  uint32_t partitions = 1;  // 1 or 2
+  bool unloaded = false;      // the cartridge is in the drive but not loaded
+  uint32_t partitions = 1;    // 1 or 2
   std::vector<CheckFault> checks;
   std::vector<FailFault> fails;
   std::vector<StatusFault> statuses;
-  std::vector<int> tapeAlerts;  // TapeAlert flags set, 1 to 64
+  std::vector<int> tapeAlerts;                    // TapeAlert flags set, 1 to 64
   std::optional<std::vector<uint8_t>> alertPage;  // returned as it is instead of the flags
   ChangerConfig changer;
 };

@@ -443,6 +443,61 @@ TEST_F(DriveFixture, ReadsRecordsFilemarksAndEndOfData) {
   EXPECT_EQ(end.transferred, 0u);
 }
 
+TEST_F(DriveFixture, LongerRecordsAndFixedBlockReads) {
+  Open();
+  auto big = Bytes(100, 4);
+  Write(big);
+  Run({0x01, 0, 0, 0, 0, 0});
+  std::vector<uint8_t> data;
+  // A record longer than the request: what fits, ILI, and a negative residue.
+  Reply longer = Read(data, 60);
+  EXPECT_EQ(longer.check(), std::make_tuple(0, 0, 0));
+  EXPECT_EQ(longer.flags(), sense::kIli);
+  EXPECT_EQ(static_cast<int32_t>(longer.information()), -40);
+  EXPECT_EQ(longer.transferred, 60u);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), big.begin()));
+  EXPECT_EQ(Position(), 1u);  // past the whole record
+  // SILI hides a shorter record, never a longer one.
+  Run({0x01, 0, 0, 0, 0, 0});
+  data.assign(200, 0);
+  EXPECT_EQ(Run({0x08, 2, 0, 0, 200, 0}, data.data(), 200, Direction::FromDevice).status, 0u);
+  Run({0x01, 0, 0, 0, 0, 0});
+  EXPECT_EQ(Run({0x08, 2, 0, 0, 50, 0}, data.data(), 200, Direction::FromDevice).flags(),
+            sense::kIli);
+
+  DriveConfig config;
+  config.blockLength = 10;
+  Open(config);
+  auto blocks = Bytes(30, 8);
+  auto one = Bytes(10, 9);
+  Write(blocks, true);
+  Filemarks(1);
+  Write(one, true);
+  Run({0x01, 0, 0, 0, 0, 0});
+  // Five blocks asked for: three read, then the filemark, the position after it.
+  Reply mark = Read(data, 50, true, 5);
+  EXPECT_EQ(mark.check(), std::make_tuple(0, 0, 1));
+  EXPECT_EQ(mark.flags(), sense::kFilemark);
+  EXPECT_EQ(mark.information(), 2u);
+  EXPECT_EQ(mark.transferred, 30u);
+  EXPECT_TRUE(std::equal(blocks.begin(), blocks.end(), data.begin()));
+  EXPECT_EQ(Position(), 4u);
+  Reply end = Read(data, 30, true, 3);  // one block left before the end of data
+  EXPECT_EQ(end.check(), std::make_tuple(8, 0, 5));
+  EXPECT_EQ(end.information(), 2u);
+  EXPECT_EQ(end.transferred, 10u);
+  EXPECT_TRUE(std::equal(one.begin(), one.end(), data.begin()));
+
+  // A block of another length than the drive's is an incorrect length.
+  std::vector<uint8_t> list = {0, 0, 0x10, 8, 0, 0, 0, 0, 0, 0, 0, 5};
+  Run({0x15, 0x10, 0, 0, 12, 0}, list.data(), 12, Direction::ToDevice);
+  Run({0x01, 0, 0, 0, 0, 0});
+  Reply wrong = Read(data, 10, true, 2);
+  EXPECT_EQ(wrong.flags(), sense::kIli);
+  EXPECT_EQ(wrong.information(), 2u);
+  EXPECT_EQ(wrong.transferred, 0u);
+}
+
 TEST_F(DriveFixture, SpacingAndLocatingFollowTheFilemarks) {
   Open();
   auto r = Bytes(10);
@@ -607,8 +662,8 @@ TEST_F(DriveFixture, UnloadedAtStartAndARawTapeAlertPage) {
   EXPECT_EQ(Run({0x2b, 0, 0, 0, 0, 0, 0, 0, 0, 0}).check(), notReady);
   EXPECT_EQ(Run({0x19, 0, 0, 0, 0, 0}).check(), notReady);
   std::vector<uint8_t> data(324, 0);
-  Reply page = Run({0x4d, 0, 0x2e, 0, 0, 0, 0, 0x01, 0x44, 0}, data.data(), 324,
-                   Direction::FromDevice);
+  Reply page =
+      Run({0x4d, 0, 0x2e, 0, 0, 0, 0, 0x01, 0x44, 0}, data.data(), 324, Direction::FromDevice);
   EXPECT_EQ(page.status, 0u);  // log pages need no medium
   EXPECT_EQ(page.transferred, 9u);
   EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 9), *config.alertPage);

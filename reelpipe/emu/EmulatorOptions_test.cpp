@@ -65,9 +65,10 @@ TEST(EmulatorOptions, FaultsNameTheWordAtFault) {
 TEST(EmulatorOptions, HelpListsEveryOption) {
   const std::string usage = kEmulatorUsage;
   for (const char* name :
-       {"drives", "vendor", "product", "revision", "block-length", "density", "write-protect",
-        "capacity", "early-warning", "busy", "check", "fail", "trace", "tape", "data", "help",
-        "unloaded", "partitions", "serial", "alert", "alert-page", "status", "image"}) {
+       {"drives",        "vendor",   "product",       "revision", "block-length", "density",
+        "write-protect", "capacity", "early-warning", "busy",     "check",        "fail",
+        "trace",         "tape",     "data",          "help",     "unloaded",     "partitions",
+        "serial",        "alert",    "alert-page",    "status",   "image"}) {
     EXPECT_NE(usage.find(std::string("  --") + name + " "), std::string::npos) << name;
   }
 }

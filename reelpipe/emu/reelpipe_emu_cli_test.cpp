@@ -137,4 +137,75 @@ TEST_F(EmuCli, ABadImageEndsTheRunBeforeReelpipeStarts) {
   }
 }
 
+// An operator's session on one two-partition cartridge, one run per command.
+TEST_F(EmuCli, SuccessiveRunsActOnOneTape) {
+  // Command words; "write" alone copies the input in writer mode.
+  auto run = [&](std::vector<std::string> words, const std::string& input = "") {
+    std::vector<std::string> args = {"--image", Path("t"), "--tape", Path("tape")};
+    if (words == std::vector<std::string>{"write"})
+      words.clear();
+    else
+      args.push_back("--command-words");
+    args.push_back("--");
+    args.insert(args.end(), words.begin(), words.end());
+    return Run(args, input);
+  };
+  const std::string first(5000, 'f'), second = "second record";
+  ASSERT_EQ(Run({"--image", Path("t"), "--partitions", "2", "--", "-b", "64k"}, first).status, 0);
+  EXPECT_EQ(run({"setpartition", "1"}).status, 0);
+  EXPECT_EQ(run({"write"}, second).status, 0);
+  EXPECT_EQ(ReadFile(Path("tape")),
+            "partition 0\nrecord 5000\nfilemark\npartition 1\nrecord 13\nfilemark\n");
+
+  EXPECT_EQ(run({"rewind"}).status, 0);  // of partition 1
+  Result header = run({"header"});
+  EXPECT_EQ(header.status, 0);
+  EXPECT_EQ(header.out, "At BOT\n" + second);
+  EXPECT_EQ(run({"setpartition", "0"}).status, 0);
+  EXPECT_EQ(run({"fsf", "1"}).status, 0);
+  Result tell = run({"tell"});
+  EXPECT_EQ(tell.out, "At block 2\n");
+
+  // Unloaded stays unloaded until a load, which goes back to the beginning.
+  EXPECT_EQ(run({"unload"}).status, 0);
+  EXPECT_EQ(run({"tell"}).status, 2);
+  EXPECT_EQ(run({"load"}).status, 0);
+  EXPECT_EQ(run({"header"}).out, "At BOT\n" + first.substr(0, 4096));
+
+  // Removing the LTFS format leaves one empty partition, and its side file only.
+  EXPECT_EQ(run({"unltfs"}).status, 0);
+  EXPECT_EQ(ReadFile(Path("tape")), "");
+  EXPECT_TRUE(fs::exists(Path("t.p0")));
+  EXPECT_FALSE(fs::exists(Path("t.p1")));
+  EXPECT_EQ(fs::file_size(Path("t.p0")), 0u);
+}
+
+TEST_F(EmuCli, DriveOptionsReachTheCommandWords) {
+  Result inquiry = Run({"--serial", "SN12345678X", "--command-words", "--", "inquiry"}, "");
+  EXPECT_EQ(inquiry.status, 0);
+  EXPECT_NE(inquiry.out.find("\nSerial = SN1234567\n"), std::string::npos) << inquiry.out;
+
+  Result alerts = Run({"--alert", "3", "--alert", "20", "--command-words", "--", "alert"}, "");
+  EXPECT_EQ(alerts.status, 0);
+  EXPECT_NE(alerts.err.find("Alert[0x14]=1\n"), std::string::npos);
+  EXPECT_NE(alerts.err.find("TapeAlert[3]:   Hard Error: Uncorrectable read/write error.\n"),
+            std::string::npos);
+
+  // A raw page: here one that says the drive has no TapeAlert page.
+  Result none = Run({"--alert-page", "2e000000", "--command-words", "--", "-v", "alert"}, "");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "Tape Alert not supported by this drive.\n");
+
+  // Not ready until loaded; a drive that keeps answering UNIT ATTENTION stops being asked.
+  std::vector<std::string> args = {"--unloaded", "--check",     "testunitready:1+:6:0x28:0",
+                                   "--trace",    Path("trace"), "--command-words",
+                                   "--"};
+  args.push_back("tell");
+  EXPECT_EQ(Run(args, "").status, 2);
+  args.back() = "load";
+  EXPECT_EQ(Run(args, "").status, 0);
+  const std::string trace = ReadFile(Path("trace"));
+  EXPECT_EQ(trace.substr(trace.rfind('\n', trace.size() - 2) + 1), "1b 00 00 00 01 00 | 0\n");
+}
+
 }  // namespace

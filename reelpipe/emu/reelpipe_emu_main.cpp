@@ -141,6 +141,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "reelpipe-emu: %s\n", fault.c_str());
       status = kUsageStatus;
     }
+    // A partition that a format dropped leaves no side file behind.
+    for (size_t p = drive.partitions().size(); p < 2; ++p) {
+      fs::path stale = image;
+      stale += ".p" + std::to_string(p);
+      std::error_code ignored;
+      fs::remove(stale, ignored);
+    }
   }
   return status;
 }

@@ -16,6 +16,7 @@ enum class Direction : int { None = 0, ToDevice = 1, FromDevice = 2 };
 
 using SenseData = std::array<uint8_t, 18>;  // fixed-format sense data
 
+constexpr uint32_t kGood = 0;
 constexpr uint32_t kCheckCondition = 2;
 
 class Task {

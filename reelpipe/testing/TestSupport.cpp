@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "FatalExit.h"
 #include "Writer.h"
@@ -81,14 +82,23 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& inputPath, const TempDir& scratch) {
+                         const std::string& inputPath, const TempDir& scratch,
+                         const std::vector<int>& closed) {
   const std::string out = scratch.Path("stdout");
   const std::string err = scratch.Path("stderr");
+  WriteFile(out, "");
+  WriteFile(err, "");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::pair<const std::string*, int> streams[] = {
+      {&inputPath, O_RDONLY}, {&out, O_WRONLY | O_TRUNC}, {&err, O_WRONLY | O_TRUNC}};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (std::find(closed.begin(), closed.end(), fd) != closed.end())
+      posix_spawn_file_actions_addclose(&actions, fd);
+    else
+      posix_spawn_file_actions_addopen(&actions, fd, streams[fd].first->c_str(), streams[fd].second,
+                                       0644);
+  }
   std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;

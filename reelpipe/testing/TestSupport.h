@@ -60,9 +60,11 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs program with args, standard input from inputPath, the streams collected in scratch.
+// Runs program with args, standard input from inputPath, the streams collected in scratch;
+// the standard descriptors listed in closed start closed instead, as under a daemon.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& inputPath, const TempDir& scratch);
+                         const std::string& inputPath, const TempDir& scratch,
+                         const std::vector<int>& closed = {});
 
 // One command that went through a RecordingTask.
 struct SentCommand {

@@ -60,6 +60,19 @@ bool IsTapeDrive(const std::string& typePath) {
   return error == std::errc() && end == text.data() + text.size() && type == kPeripheralTypeTape;
 }
 
+// Opens a device node on a descriptor above 2. Started with a standard stream closed, the
+// program would otherwise get the device as that stream: read the archive from the drive, or
+// write its messages into it, where the sg driver takes them for commands.
+int OpenDevice(const LinuxDriveSeam& seam, const std::string& path, int flags) {
+  const int fd = seam.open(path, flags);
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int error = errno;
+  ::close(fd);  // the standard stream it took stays closed
+  errno = error;
+  return moved;
+}
+
 // The open descriptor of a device, shared by the device interface and its task so that
 // either may outlive the other and both see the descriptor that exclusive access put in place.
 struct SgHandle {
@@ -133,7 +146,7 @@ class SgDevice : public DeviceInterface {
     if (exclusive_) return 0;
     // The sg driver refuses an exclusive open while any descriptor is open, our own included.
     handle_->fd.reset();
-    const int fd = seam_->open(path_, O_RDWR | O_NONBLOCK | O_EXCL);
+    const int fd = OpenDevice(*seam_, path_, O_RDWR | O_NONBLOCK | O_EXCL);
     if (fd < 0) return errno == EBUSY ? kResultExclusiveAccess : kResultNoDevice;
     handle_->fd.reset(fd);
     exclusive_ = true;
@@ -216,7 +229,7 @@ int LinuxDriveLayer::OpenDeviceInterface(int index, std::unique_ptr<DeviceInterf
   const std::string path = seam_->devRoot + "/sg" + std::to_string(matched_[index]);
   // A drive that another user holds exclusively refuses even this open; it is present, so
   // the refusal is left for exclusive access to report.
-  const int fd = seam_->open(path, O_RDWR | O_NONBLOCK);
+  const int fd = OpenDevice(*seam_, path, O_RDWR | O_NONBLOCK);
   if (fd < 0 && errno != EBUSY) return kResultNoDevice;
   device = std::make_unique<SgDevice>(seam_, path, fd);
   return 0;

@@ -179,6 +179,29 @@ TEST_F(SgFixture, ExclusiveAccessReopensExclusivelyAfterClosingTheFirstDescripto
   EXPECT_EQ(opens_.size(), 2u);
 }
 
+TEST_F(SgFixture, DeviceDescriptorsStayAboveTheStandardStreams) {
+  // In a child, as under a daemon: the three standard descriptors are closed, so each open of
+  // the device node would return one of them.
+  EXPECT_EXIT(
+      {
+        for (int fd = 0; fd <= 2; ++fd) ::close(fd);
+        auto task = ReadyTask();
+        bool ok = task != nullptr && opens_.size() == 2;
+        if (ok) {
+          const uint8_t cdb[6] = {0x00};
+          SenseData sense{};
+          uint32_t status = 0;
+          uint64_t moved = 0;
+          ok = task->SetCommandDescriptorBlock(cdb, 6) == 0 &&
+               task->ExecuteTaskSync(sense, status, moved) == 0;
+        }
+        ok = ok && ioctlFds_.size() == 1 && ioctlFds_[0] > 2;
+        for (int fd = 0; fd <= 2; ++fd) ok = ok && ::fcntl(fd, F_GETFD) == -1;
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SgFixture, BusyDriveRefusesExclusiveAccess) {
   struct Case {
     const char* name;
