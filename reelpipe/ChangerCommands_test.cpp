@@ -9,6 +9,7 @@
 
 #include "FatalExit.h"
 #include "OperationCodes.h"
+#include "testing/CliTest.h"
 #include "testing/TestSupport.h"
 
 namespace reelpipe {
@@ -348,6 +349,134 @@ TEST(InitializeElementStatus, DecodesTwiceOnlyAfterACheckCondition) {
     EXPECT_NE(out.find("IE Slot    1: Empty\n   Slot    1: Empty\n"), std::string::npos);
     EXPECT_EQ(out.find("Drive    0"), std::string::npos);
   }
+}
+
+class ChangerCli : public testing::CliTest {
+ protected:
+  const Strings kLibrary = {
+      "--changer", "0:2@1:24@4096:1@16", "--cartridge", "4096:TAPE01L6", "--cartridge",
+      "4098",      "--no-access",        "4098"};
+};
+
+TEST_F(ChangerCli, ReportShowsTheLayoutAndListsEveryElement) {
+  testing::ProcessResult result = Words(kLibrary, {"report"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Strings lines = testing::Lines(result.out);
+  ASSERT_EQ(lines.size(), 4u + 4u + 2u + 1u + 24u + 1u);
+  EXPECT_EQ(Strings(lines.begin() + 4, lines.begin() + 14),
+            Strings({"Robots: 1 (0)", "Drives: 2 (1 - 2)", "Tape Slots: 24 (1 - 24)",
+                     "Import/Export Slots: 1 (16).", "  Drive    0: Empty", "  Drive    1: Empty",
+                     "IE Slot    1: Empty", "   Slot    1: Full : Ready : " + Tag("TAPE01L6"),
+                     "   Slot    2: Empty", "   Slot    3: Full : Not Ready : No Bar Code"}));
+  EXPECT_EQ(Trace(),
+            Strings({"00 00 00 00 00 00 | 0", "12 00 00 00 24 00 | 36", "12 01 80 00 24 00 | 36",
+                     "1a 00 1d 00 88 00 | 136", "b8 14 00 01 00 02 00 00 00 e8 00 00 | 232",
+                     "00 00 00 00 00 00 | 0", "b8 13 00 10 00 01 00 00 08 00 00 00 | 2048",
+                     "b8 12 10 00 00 18 00 08 00 00 00 00 | 524288"}));
+}
+
+TEST_F(ChangerCli, SuccessiveRunsMountListAndDismountOneLibrary) {
+  Strings options = kLibrary;
+  options.insert(options.end(), {"--image", Path("image").string()});
+  ASSERT_EQ(Words(options, {"mount", "1", "1"}).status, 0);
+  // The image now decides the changer: the options are not needed any more.
+  const Strings image = {"--image", Path("image").string()};
+  testing::ProcessResult listed = Words(image, {"inventory"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.out.find("  Drive    0: Empty\n  Drive    1: Full : Tape ID " + Tag("TAPE01L6") +
+                            " From Slot 1\nIE Slot    1: Empty\n"
+                            "   Slot    1: Empty\n"),
+            std::string::npos);
+  // Home again, to the slot it came from; then the drive is empty.
+  EXPECT_EQ(Words(image, {"dismount", "1"}).status, 0);
+  EXPECT_EQ(Traced("a5"), Strings({"a5 00 00 00 00 02 10 00 00 00 00 00 | 0"}));
+  testing::ProcessResult again = Words(image, {"dismount", "1"});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_EQ(again.out, "Drive 1 is not currently loaded.\n");
+  EXPECT_TRUE(Traced("a5").empty());
+  EXPECT_NE(testing::ReadFile(Path("image")).find("cartridge 4096 4096 TAPE01L6\n"),
+            std::string::npos);
+}
+
+// Each failed step writes its banner and the command goes on; the run does not end in 0, and
+// a command whose block or data range was refused does not go out.
+TEST_F(ChangerCli, EveryStepOfTheChangerCommandsFailingInTurn) {
+  struct Case {
+    std::string fail;
+    Strings args;
+    std::string banner;
+    size_t sent;  // commands of the failing kind that went out
+    int status;
+  };
+  const std::string cdb = "*********** ERROR Setting CDB ***********\n\n";
+  const std::string range = "*********** ERROR Setting SG Entries ***********\n\n";
+  const std::string timeout = "*********** ERROR Setting Timeout ***********\n\n";
+  const std::string move =
+      "*********** ERROR Executing MoveElement ***********\nError was e00002ca.\n";
+  const std::string storage = "*********** ERROR Executing ReadElementStatus ***********\n\n";
+  // Without the layout the status reads cover nothing, and the changer refuses them.
+  const Case cases[] = {
+      {"modesense:1:cdb", {"inv"}, cdb, 0, 5},
+      {"modesense:1:range", {"inv"}, range, 0, 5},
+      {"modesense:1:timeout", {"inv"}, timeout, 1, 2},
+      {"modesense:1:execute",
+       {"inv"},
+       "*********** ERROR Executing ChangerSense ***********\n\n",
+       0,
+       5},
+      {"readelementstatus:1:cdb", {"inv"}, cdb, 2, 2},
+      {"readelementstatus:2:range", {"inv"}, range, 2, 2},
+      {"readelementstatus:3:timeout", {"inv"}, timeout, 3, 2},
+      {"readelementstatus:1:execute",
+       {"inv"},
+       "*********** ERROR Executing ReadDriveStatus ***********\n"
+       "Error Code from ExecuteTaskSync was -536870198",
+       2,
+       2},
+      {"readelementstatus:2:execute", {"inv"}, storage, 2, 2},
+      {"readelementstatus:3:execute", {"inv"}, storage, 2, 2},
+      {"movemedium:1:cdb", {"mount", "1", "0"}, cdb, 0, 2},
+      {"movemedium:1:timeout", {"tra", "1", "2"}, timeout, 1, 2},
+      {"movemedium:1:execute", {"exp", "1"}, move, 0, 2},
+      {"movemedium:1:execute", {"openport"}, move, 0, 2},
+      {"initializeelementstatus:1:cdb", {"init"}, cdb, 0, 2},
+      {"initializeelementstatus:1:timeout", {"init"}, timeout, 1, 2},
+      {"initializeelementstatus:1:execute",
+       {"init"},
+       " Failed\n*********** ERROR Executing ReadElementStatus ***********\n\n",
+       0,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail + " " + c.args[0]);
+    Strings options = kLibrary;
+    options.insert(options.end(), {"--fail", c.fail});
+    testing::ProcessResult result = Words(options, c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.out.find(c.banner), std::string::npos) << result.out;
+    const std::string kind = c.fail.substr(0, c.fail.find(':'));
+    const char* opcode = kind == "modesense"           ? "1a"
+                         : kind == "readelementstatus" ? "b8"
+                         : kind == "movemedium"        ? "a5"
+                                                       : "07";
+    EXPECT_EQ(Traced(opcode).size(), c.sent);
+  }
+}
+
+TEST_F(ChangerCli, WithoutAChangerTheLayoutIsEmptyAndTheReadsCoverNothing) {
+  testing::ProcessResult result = Words({}, {"inventory"});
+  EXPECT_EQ(result.status, 5);  // the drive refuses page 1Dh and the status reads
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(Traced("b8"), Strings({"b8 14 00 00 00 00 00 00 00 80 00 00 | 128",
+                                   "b8 12 00 00 00 00 00 08 00 00 00 00 | 524288"}));
+
+  testing::ProcessResult mount = Words({}, {"-v", "mount", "1", "0"});
+  EXPECT_EQ(mount.status, 2);
+  EXPECT_NE(mount.out.find("Robots: 0 (0)\nDrives: 0 (0)\nTape Slots: 0 (1 - 0)\n"
+                           "No Import/Export slots.\n"
+                           "Drive argument (0) larger than available number of drives (0).\n"),
+            std::string::npos)
+      << mount.out;
 }
 
 }  // namespace

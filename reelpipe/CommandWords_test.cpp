@@ -249,9 +249,9 @@ TEST(CommandWordTable, TheChangerWordsFollowHeader) {
     size_t prefix;
     int32_t code;
   };
-  const Row expected[] = {{"inventory", 3, 18}, {"mount", 3, 19},      {"dismount", 4, 20},
-                          {"transfer", 3, 21},  {"report", 3, 22},     {"initialize", 4, 23},
-                          {"export", 3, 24},    {"import", 3, 25},     {"openport", 4, 26}};
+  const Row expected[] = {{"inventory", 3, 18}, {"mount", 3, 19},  {"dismount", 4, 20},
+                          {"transfer", 3, 21},  {"report", 3, 22}, {"initialize", 4, 23},
+                          {"export", 3, 24},    {"import", 3, 25}, {"openport", 4, 26}};
   auto words = CommandWords();
   ASSERT_EQ(words.size(), 18u + std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -273,7 +273,7 @@ TEST(CommandWordTable, TheChangerWordsChangeNothingTheTapeChainSelects) {
       if (strncasecmp(argument.c_str(), word.word, word.prefix) == 0) return &word;
     return nullptr;
   };
-  Strings arguments = {"rew", "unl", "unlo", "foo", "-b", "64k", "-v", "d", "i", "in", "im",
+  Strings arguments = {"rew", "unl", "unlo", "foo", "-b", "64k", "-v", "d",  "i", "in", "im",
                        "e",   "ex",  "m",    "mo",  "t",  "tr",  "o",  "op", "r", "re", "dis"};
   for (const CommandWord& word : tape)
     for (size_t n = 1; n <= std::strlen(word.word); ++n) arguments.emplace_back(word.word, n);
@@ -293,8 +293,9 @@ TEST(CommandWordTable, TheChangerWordsChangeNothingTheTapeChainSelects) {
 // A library of two drives at 1 and 2, 24 slots from 4096 and a port at 16, with a tape in
 // slot 1, one in the port and one in drive 0 that came from slot 5.
 TEST_F(CommandWordCli, ChangerWordsSelectTheirMovesWithTheirOperands) {
-  const Strings library = {"--changer",   "0:2@1:24@4096:1@16", "--cartridge", "4096:A",
-                           "--cartridge", "16:P",               "--image",     Path("image")};
+  const Strings library = {"--changer", "0:2@1:24@4096:1@16", "--cartridge",
+                           "4096:A",    "--cartridge",        "16:P",
+                           "--image",   Path("image")};
   struct Case {
     Strings args;
     std::string lastCdb;
