@@ -307,6 +307,9 @@ TEST_F(CommandWordCli, ChangerWordsSelectTheirMovesWithTheirOperands) {
       // Operands are consumed whatever they look like; a word without a number leaves 0.
       {{"mount", "1", "-v"}, "a5 00 00 00 10 00 00 01 00 00 00 00 | 0", 5},
       {{"mount", "x", "1"}, "a5 00 00 00 0f ff 00 02 00 00 00 00 | 0", 5},
+      // Below the first slot the changer refuses; beyond 32 bits the check does.
+      {{"mount", "-1", "1"}, "a5 00 00 00 0f fe 00 02 00 00 00 00 | 0", 5},
+      {{"mount", "99999999999", "1"}, "1a 00 1d 00 88 00 | 136", 2},
       {{"dism", "0"}, "a5 00 00 00 00 01 10 04 00 00 00 00 | 0"},
       {{"dismount", "0", "3"}, "a5 00 00 00 00 01 10 02 00 00 00 00 | 0"},
       {{"tra", "1", "2"}, "a5 00 00 00 10 00 10 01 00 00 00 00 | 0"},
