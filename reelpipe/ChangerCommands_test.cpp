@@ -255,6 +255,15 @@ TEST(ReadElementStatus, ListsOnlyTheDescriptorsTheDataHolds) {
   }
 }
 
+TEST(ReadElementStatus, ABufferThatCannotBeHadSendsNothing) {
+  DriveBench bench(Library({{0x1000, "A"}}));
+  bench.run.allocate = [](size_t) { return std::unique_ptr<uint8_t[]>(); };
+  ReadElementStatus(bench.run, bench.task(), 24);
+  EXPECT_EQ(bench.streams.Out(), "*********** ERROR Mallocing IOVirtualRange ***********\n\n");
+  EXPECT_TRUE(bench.task().sent.empty());
+  EXPECT_EQ(bench.run.exitCode, 1);
+}
+
 TEST(MoveElement, SendsTheMoveAndShowsItWithVerbose) {
   DriveBench bench(Library({{0x1004, "T"}}));
   bench.run.verbose = true;
