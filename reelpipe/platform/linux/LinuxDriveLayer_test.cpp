@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "Main.h"
 #include "platform/SystemDriveLayer.h"
 #include "testing/TestSupport.h"
 
@@ -200,6 +201,28 @@ TEST_F(SgFixture, DeviceDescriptorsStayAboveTheStandardStreams) {
         std::_Exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SgFixture, ClosedStandardInputIsAReadErrorNotTheDrive) {
+  AddSg(0, "1");
+  std::vector<uint8_t> opcodes;
+  ioctlHook_ = [&](sg_io_hdr_t& header) {
+    opcodes.push_back(header.cmdp[0]);
+    return 0;
+  };
+  auto runWithoutInput = [&] {
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    ::close(STDIN_FILENO);
+    LinuxDriveLayer layer(seam_);
+    char program[] = "reelpipe";
+    char* argv[] = {program, nullptr};
+    const int status = Main(1, argv, layer, out, err);
+    // Had the device become descriptor 0, the copy would have read it as an empty archive and
+    // ended it with two filemarks and status 0.
+    return status == 1 && opcodes.empty() && ::fcntl(STDIN_FILENO, F_GETFD) == -1;
+  };
+  EXPECT_EXIT(std::_Exit(runWithoutInput() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SgFixture, BusyDriveRefusesExclusiveAccess) {
