@@ -13,6 +13,17 @@ ScsiCommand BuildRequestSense(uint8_t* data, uint32_t length);
 ScsiCommand BuildWrite(bool fixed, uint32_t count, uint8_t* data, uint32_t length);
 ScsiCommand BuildWriteFilemarks(uint32_t count);
 
+// The changer's element address assignment page (1Dh); length is at most 255.
+ScsiCommand BuildChangerSense(uint8_t* data, uint32_t length);
+// row: kReadDriveStatus or kReadElementStatus; volume tags are asked for; length is the
+// allocation length, at most 24 bits.
+ScsiCommand BuildReadElementStatus(const CommandSpec& row, uint8_t elementType, uint16_t first,
+                                   uint16_t count, uint8_t* data, uint32_t length);
+ScsiCommand BuildInitializeElementStatus();
+// Through the changer's default transport.
+ScsiCommand BuildMoveMedium(uint16_t source, uint16_t destination, bool invert);
+// A move of the port to itself whose vendor-specific control bits lock or unlock it.
+ScsiCommand BuildLockUnlock(uint16_t port, bool lock);
 ScsiCommand BuildTestUnitReady();
 ScsiCommand BuildInquiry(uint8_t* data, uint32_t length);
 ScsiCommand BuildInquirySerialNumber(uint8_t* data, uint32_t length);

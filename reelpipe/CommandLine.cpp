@@ -2,11 +2,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <limits>
 
 #include "CommandWords.h"
@@ -21,6 +24,32 @@ bool PrefixIgnoringCase(const char* argument, const char* keyword, size_t n) {
 
 bool PrefixExact(const char* argument, const char* keyword, size_t n) {
   return std::strncmp(argument, keyword, n) == 0;
+}
+
+// A decimal number from the start of the text, held to 32 bits; nullopt when there is none.
+// A saturated value lies beyond every element, so the moves refuse it.
+std::optional<int32_t> DecimalOperand(const char* text) {
+  char* end = nullptr;
+  const long long number = std::strtoll(text, &end, 10);
+  if (end == text) return std::nullopt;
+  return static_cast<int32_t>(std::clamp<long long>(number, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+void ReadElementOperand(RunState& run, int argc, char** argv, int& i, const CommandWord& word,
+                        const ElementOperand& operand, int32_t& into) {
+  if (operand.name == nullptr) return;
+  if (i + 1 >= argc) {
+    if (!operand.required) {
+      into = -1;
+      return;
+    }
+    std::fprintf(run.out, "Error: %s %s argument is not optional.\n", word.word, operand.name);
+    std::fflush(run.out);
+    throw FatalExit{2};
+  }
+  // Consumed whatever it looks like; without a number the value stays as it was.
+  if (std::optional<int32_t> number = DecimalOperand(argv[++i])) into = *number;
 }
 
 // A command word and its operand, in place of writer mode's block size.
@@ -57,6 +86,10 @@ void ReadCommandWord(RunState& run, int argc, char** argv, int& i) {
       run.countText = text;
       break;
     }
+    case Operand::Elements:
+      ReadElementOperand(run, argc, argv, i, *word, word->source, run.source);
+      ReadElementOperand(run, argc, argv, i, *word, word->destination, run.destination);
+      break;
   }
 }
 

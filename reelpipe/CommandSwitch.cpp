@@ -1,5 +1,7 @@
 #include "CommandSwitch.h"
 
+#include "ChangerCommands.h"
+#include "ChangerMoves.h"
 #include "TapeAlert.h"
 #include "TapeCommands.h"
 #include "Writer.h"
@@ -55,7 +57,35 @@ void RunCommandWord(RunState& run, Task& task) {
     case 16:
       SetBlock(run, task, static_cast<uint64_t>(run.count));
       break;
-    // The media changer's codes 18 to 26 go here.
+    case 18:
+      Inventory(run, task);
+      break;
+    case 19:
+      MountTape(run, task);
+      break;
+    case 20:
+      DismountTape(run, task);
+      break;
+    case 21:
+      TransferTape(run, task);
+      break;
+    case 22:
+      run.verbose = true;
+      Inventory(run, task);
+      break;
+    case 23:
+      InitializeElementStatus(run, task);
+      break;
+    case 24:
+      ExportTape(run, task);
+      break;
+    case 25:
+      ImportTape(run, task);
+      break;
+    case 26:
+      ChangerSense(run, task);
+      LockUnlock(run, task, 0, run.source, run.destination);
+      break;
     case 28:
       Header_Read(run, task);
       break;

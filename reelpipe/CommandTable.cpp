@@ -266,6 +266,101 @@ const CommandSpec kLogSenseTapeAlert{
     .executeFailed = {"Request Tape Alert: *********** ERROR Executing Task ***********"},
 };
 
+// The changer commands write their banners on standard output and go on.
+constexpr StepText kMoveFailed{.text = "*********** ERROR Executing MoveElement ***********",
+                               .detail = "Error was %x.\n",
+                               .end = "\n"};
+
+const CommandSpec kChangerSense{
+    .opcode = op::kModeSense6,
+    .name = "MODE SENSE(6), element address assignment",
+    .cdbLength = 6,
+    .direction = Direction::FromDevice,
+    .timeoutMs = 300000,
+    .timeoutBeforeRange = false,
+    .recordsSense = true,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .stream = MessageStream::Out,
+    .cdbFailed = {kSettingCdb},
+    .rangeFailed = {kSettingRange},
+    .timeoutFailed = {kSettingTimeout},
+    .executeFailed = {"*********** ERROR Executing ChangerSense ***********"},
+};
+
+const CommandSpec kReadDriveStatus{
+    .opcode = op::kReadElementStatus,
+    .name = "READ ELEMENT STATUS, drives",
+    .cdbLength = 12,
+    .direction = Direction::FromDevice,
+    .timeoutMs = 300000,
+    .timeoutBeforeRange = false,
+    .recordsSense = true,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .stream = MessageStream::Out,
+    .cdbFailed = {kSettingCdb},
+    .rangeFailed = {kSettingRange},
+    .timeoutFailed = {kSettingTimeout},
+    .executeFailed = {.text = "*********** ERROR Executing ReadDriveStatus ***********",
+                      .detail = "Error Code from ExecuteTaskSync was %d",
+                      .end = "\n"},
+    .allocFailed = {kMallocing},
+};
+
+const CommandSpec kReadElementStatus{
+    .opcode = op::kReadElementStatus,
+    .name = "READ ELEMENT STATUS",
+    .cdbLength = 12,
+    .direction = Direction::FromDevice,
+    .timeoutMs = 300000,
+    .timeoutBeforeRange = false,
+    .recordsSense = true,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .stream = MessageStream::Out,
+    .cdbFailed = {kSettingCdb},
+    .rangeFailed = {kSettingRange},
+    .timeoutFailed = {kSettingTimeout},
+    .executeFailed = {"*********** ERROR Executing ReadElementStatus ***********"},
+    .allocFailed = {kMallocing},
+};
+
+// Its sense data is decoded by the command itself, twice.
+const CommandSpec kInitializeElementStatus{
+    .opcode = op::kInitializeElementStatus,
+    .name = "INITIALIZE ELEMENT STATUS",
+    .cdbLength = 6,
+    .direction = Direction::None,
+    .timeoutMs = 7200000,
+    .timeoutBeforeRange = false,
+    .recordsSense = false,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .stream = MessageStream::Out,
+    .cdbFailed = {kSettingCdb},
+    .timeoutFailed = {kSettingTimeout},
+    .executeFailed = {" Failed\n*********** ERROR Executing ReadElementStatus ***********"},
+};
+
+const CommandSpec kMoveMedium{
+    .opcode = op::kMoveMedium,
+    .name = "MOVE MEDIUM",
+    .cdbLength = 12,
+    .direction = Direction::None,
+    .timeoutMs = 300000,
+    .timeoutBeforeRange = false,
+    .recordsSense = true,
+    .onFailure = OnFailure::BannerAndGoOn,
+    .stream = MessageStream::Out,
+    .cdbFailed = {kSettingCdb},
+    .timeoutFailed = {kSettingTimeout},
+    .executeFailed = kMoveFailed,
+};
+
+const CommandSpec kLockUnlock = [] {
+  CommandSpec row = kMoveMedium;
+  row.name = "MOVE MEDIUM, port lock";
+  row.timeoutMs = 60000;
+  return row;
+}();
+
 }  // namespace commands
 
 namespace {
@@ -275,6 +370,7 @@ const CommandSpec* const kTable[] = {
     &commands::kRewind,
     &commands::kRequestSense,
     &commands::kFormatMedium,
+    &commands::kInitializeElementStatus,
     &commands::kRead,
     &commands::kWrite,
     &commands::kWriteFilemarks,
@@ -286,6 +382,7 @@ const CommandSpec* const kTable[] = {
     &commands::kEraseShort,
     &commands::kEraseLong,
     &commands::kModeSense,
+    &commands::kChangerSense,
     &commands::kRetension,
     &commands::kLoad,
     &commands::kUnload,
@@ -293,6 +390,10 @@ const CommandSpec* const kTable[] = {
     &commands::kLocateBlock,
     &commands::kReadPosition,
     &commands::kLogSenseTapeAlert,
+    &commands::kMoveMedium,
+    &commands::kLockUnlock,
+    &commands::kReadDriveStatus,
+    &commands::kReadElementStatus,
 };
 
 }  // namespace

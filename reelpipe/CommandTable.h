@@ -53,6 +53,12 @@ extern const CommandSpec kModeSense;
 extern const CommandSpec kRequestSense;
 extern const CommandSpec kWrite;
 extern const CommandSpec kWriteFilemarks;
+extern const CommandSpec kChangerSense;       // MODE SENSE of the element address page
+extern const CommandSpec kReadDriveStatus;    // READ ELEMENT STATUS of the drives
+extern const CommandSpec kReadElementStatus;  // of the ports and the storage slots
+extern const CommandSpec kInitializeElementStatus;
+extern const CommandSpec kMoveMedium;
+extern const CommandSpec kLockUnlock;  // MOVE MEDIUM of the port to itself
 extern const CommandSpec kTestUnitReady;
 extern const CommandSpec kInquiry;
 extern const CommandSpec kInquirySerialNumber;

@@ -30,7 +30,16 @@ const CommandWord kChain[] = {
     {"bsf", 3, 7, Operand::OptionalDecimal},
     {"wfm", 3, 11, Operand::OptionalDecimal},
     {"header", 3, 28, Operand::None},
-    // The media changer's words follow here.
+    // The media changer's, which the first ones must never shadow nor be shadowed by.
+    {"inventory", 3, 18, Operand::None},
+    {"mount", 3, 19, Operand::Elements, nullptr, {"slot"}, {"drive"}},
+    {"dismount", 4, 20, Operand::Elements, nullptr, {"drive"}, {"slot", false}},
+    {"transfer", 3, 21, Operand::Elements, nullptr, {"from slot"}, {"to slot"}},
+    {"report", 3, 22, Operand::None},
+    {"initialize", 4, 23, Operand::None},
+    {"export", 3, 24, Operand::Elements, nullptr, {"slot"}, {"port", false}},
+    {"import", 3, 25, Operand::Elements, nullptr, {"slot"}, {"slot", false}},
+    {"openport", 4, 26, Operand::None},
 };
 
 // What the field of each command that takes a count can carry.

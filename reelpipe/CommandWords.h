@@ -11,6 +11,13 @@ enum class Operand {
   None,
   Required,         // the next argument, through getsize; an error when there is none
   OptionalDecimal,  // the next argument when there is one, read as a decimal number; else 1
+  Elements,         // the changer's: numbers into source, then destination (below)
+};
+
+// An operand of a changer word, read as a decimal number like the optional ones.
+struct ElementOperand {
+  const char* name = nullptr;  // null: the word has no such operand
+  bool required = true;        // else -1 when there is no next argument
 };
 
 // One link of the chain that command-word mode tests an argument against.
@@ -20,6 +27,8 @@ struct CommandWord {
   int32_t code;
   Operand operand;
   const char* missing = nullptr;  // Required: what is printed when no value follows
+  ElementOperand source{};        // Elements: into run.source
+  ElementOperand destination{};   // Elements: into run.destination
 };
 
 // The words in the order they are tried.

@@ -3,8 +3,11 @@
 #include "CommandWords.h"
 
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <cstring>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -238,6 +241,122 @@ TEST_F(CommandWordCli, ReelpipeItselfStaysInWriterMode) {
   Result result = Emu({}, {"rewind", "fsf", "3"}, "abc");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(Tape(), Strings({"record 3", "filemark"}));
+}
+
+TEST(CommandWordTable, TheChangerWordsFollowHeader) {
+  struct Row {
+    const char* word;
+    size_t prefix;
+    int32_t code;
+  };
+  const Row expected[] = {{"inventory", 3, 18}, {"mount", 3, 19},  {"dismount", 4, 20},
+                          {"transfer", 3, 21},  {"report", 3, 22}, {"initialize", 4, 23},
+                          {"export", 3, 24},    {"import", 3, 25}, {"openport", 4, 26}};
+  auto words = CommandWords();
+  ASSERT_EQ(words.size(), 18u + std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const CommandWord& word = words[18 + i];
+    SCOPED_TRACE(word.word);
+    EXPECT_STREQ(word.word, expected[i].word);
+    EXPECT_EQ(word.prefix, expected[i].prefix);
+    EXPECT_EQ(word.code, expected[i].code);
+  }
+}
+
+// Every prefix of a word of the tape chain, and the arguments of its edge cases, select what
+// they did before the changer's words were added; each changer word is reachable by its own.
+TEST(CommandWordTable, TheChangerWordsChangeNothingTheTapeChainSelects) {
+  auto words = CommandWords();
+  const std::span<const CommandWord> tape = words.first(18);
+  auto tapeOnly = [&](const std::string& argument) -> const CommandWord* {
+    for (const CommandWord& word : tape)
+      if (strncasecmp(argument.c_str(), word.word, word.prefix) == 0) return &word;
+    return nullptr;
+  };
+  Strings arguments = {"rew", "unl", "unlo", "foo", "-b", "64k", "-v", "d",  "i", "in", "im",
+                       "e",   "ex",  "m",    "mo",  "t",  "tr",  "o",  "op", "r", "re", "dis"};
+  for (const CommandWord& word : tape)
+    for (size_t n = 1; n <= std::strlen(word.word); ++n) arguments.emplace_back(word.word, n);
+  for (const std::string& argument : arguments) {
+    SCOPED_TRACE(argument);
+    EXPECT_EQ(MatchCommandWord(argument.c_str()), tapeOnly(argument));
+  }
+  for (const CommandWord& word : words.subspan(18)) {
+    for (size_t n = word.prefix; n <= std::strlen(word.word); ++n) {
+      const std::string argument(word.word, n);
+      EXPECT_EQ(MatchCommandWord(argument.c_str()), &word) << argument;
+    }
+    EXPECT_NE(MatchCommandWord(std::string(word.word, word.prefix - 1).c_str()), &word);
+  }
+}
+
+// A library of two drives at 1 and 2, 24 slots from 4096 and a port at 16, with a tape in
+// slot 1, one in the port and one in drive 0 that came from slot 5.
+TEST_F(CommandWordCli, ChangerWordsSelectTheirMovesWithTheirOperands) {
+  const Strings library = {"--changer", "0:2@1:24@4096:1@16", "--cartridge",
+                           "4096:A",    "--cartridge",        "16:P",
+                           "--image",   Path("image")};
+  struct Case {
+    Strings args;
+    std::string lastCdb;
+    int status = 0;
+  };
+  const Case cases[] = {
+      {{"MOUNT", "1", "1"}, "a5 00 00 00 10 00 00 02 00 00 00 00 | 0"},
+      {{"mou", "2", "1"}, "a5 00 00 00 10 01 00 02 00 00 00 00 | 0", 5},  // an empty slot
+      // Operands are consumed whatever they look like; a word without a number leaves 0.
+      {{"mount", "1", "-v"}, "a5 00 00 00 10 00 00 01 00 00 00 00 | 0", 5},
+      {{"mount", "x", "1"}, "a5 00 00 00 0f ff 00 02 00 00 00 00 | 0", 5},
+      // Below the first slot the changer refuses; beyond 32 bits the check does.
+      {{"mount", "-1", "1"}, "a5 00 00 00 0f fe 00 02 00 00 00 00 | 0", 5},
+      {{"mount", "99999999999", "1"}, "1a 00 1d 00 88 00 | 136", 2},
+      {{"dism", "0"}, "a5 00 00 00 00 01 10 04 00 00 00 00 | 0"},
+      {{"dismount", "0", "3"}, "a5 00 00 00 00 01 10 02 00 00 00 00 | 0"},
+      {{"tra", "1", "2"}, "a5 00 00 00 10 00 10 01 00 00 00 00 | 0"},
+      {{"exp", "1"}, "a5 00 00 00 10 00 00 10 00 00 00 00 | 0", 5},  // the port is full
+      {{"imp", "2"}, "a5 00 00 00 00 10 10 01 00 00 00 00 | 0"},
+      {{"import", "1", "3"}, "a5 00 00 00 00 10 10 02 00 00 00 00 | 0"},
+      {{"open"}, "a5 00 00 00 00 10 00 10 00 00 00 40 | 0"},
+      {{"init"}, "07 00 00 00 00 00 | 0"},
+      {{"inv"}, "b8 12 10 00 00 18 00 08 00 00 00 00 | 524288"},
+      {{"rep"}, "b8 12 10 00 00 18 00 08 00 00 00 00 | 524288"},
+      {{"mount", "1", "1", "foo"}, ""},  // an argument that is no word after it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::filesystem::remove(Path("image"));
+    Strings setup = library;
+    setup.insert(setup.end(), {"--cartridge", "4100:D"});
+    ASSERT_EQ(Words(setup, {"mount", "5", "0"}).status, 0);
+    Result result = Words(library, c.args);
+    EXPECT_EQ(result.status, c.lastCdb.empty() ? 1 : c.status) << result.out << result.err;
+    const Strings trace = Trace();
+    if (c.lastCdb.empty()) {
+      EXPECT_EQ(result.out, UsageText());
+    } else {
+      ASSERT_FALSE(trace.empty());
+      EXPECT_EQ(trace.back(), c.lastCdb);
+    }
+  }
+}
+
+TEST_F(CommandWordCli, ChangerWordsWithoutTheirRequiredOperands) {
+  const std::pair<Strings, std::string> cases[] = {
+      {{"mount"}, "Error: mount slot argument is not optional.\n"},
+      {{"mount", "1"}, "Error: mount drive argument is not optional.\n"},
+      {{"dismount"}, "Error: dismount drive argument is not optional.\n"},
+      {{"transfer"}, "Error: transfer from slot argument is not optional.\n"},
+      {{"-v", "tra", "1"}, "Error: transfer to slot argument is not optional.\n"},
+      {{"export"}, "Error: export slot argument is not optional.\n"},
+      {{"import"}, "Error: import slot argument is not optional.\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Result result = Words({"--changer", "0:2@1:24@4096:1@16"}, args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, message);
+    EXPECT_TRUE(Trace().empty());
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
+#include "ChangerRecords.h"
 #include "DataBuffer.h"
 #include "platform/Clock.h"
 
@@ -33,10 +35,15 @@ struct RunState {
   // of the chosen command is refused rather than cut; countText is the argument it came from.
   int64_t count = 0;
   const char* countText = nullptr;
-  int32_t source = 0;
-  int32_t destination = 0;
   IdentityTexts identity;
   bool stepFailed = false;  // a set-up or execution step of some command failed
+
+  // Operands of the changer commands; -1 in destination means none was given.
+  int32_t source = 0;
+  int32_t destination = 0;
+  ElementLayout layout;
+  std::array<DriveRecord, kDriveRecords> myDrive{};
+  std::array<SlotRecord, kSlotRecords> myTape{};
 
   FILE* out = stdout;
   FILE* err = stderr;

@@ -84,6 +84,7 @@ ScsiResult RunScsiCommand(RunState& run, Task& task, const ScsiCommand& command)
   }
   if (!blockSet || !rangeSet) return ScsiResult{};
 
+  if (command.beforeExecute) command.beforeExecute();
   if (int rc = task.ExecuteTaskSync(result.sense, result.taskStatus, result.transferred); rc != 0) {
     StepFailed(run, spec, spec.executeFailed, rc);
     return ScsiResult{};

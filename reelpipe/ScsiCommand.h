@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,7 +21,8 @@ struct ScsiCommand {
   std::array<uint8_t, 16> cdb{};  // zero except for what the builder fills in
   uint8_t* data = nullptr;        // one data range, or none
   uint32_t dataLength = 0;
-  std::optional<uint32_t> timeoutMs;  // the row's, unless the caller gives its own
+  std::function<void()> beforeExecute;  // runs between the set-up and the execution
+  std::optional<uint32_t> timeoutMs;    // the row's, unless the caller gives its own
 };
 
 struct ScsiResult {

@@ -1,6 +1,7 @@
 #include "emu/Changer.h"
 
 #include <algorithm>
+#include <string>
 
 namespace reelpipe::emu {
 
@@ -15,13 +16,63 @@ Changer::Changer(ChangerConfig config) : config_(std::move(config)) {
   add(4, config_.firstDrive, config_.drives);
   std::sort(elements_.begin(), elements_.end(),
             [](const Element& a, const Element& b) { return a.address < b.address; });
+  for (uint16_t address : config_.noAccess)
+    if (Element* element = FindElement(address)) element->access = false;
   for (const auto& tape : config_.tapes) {
     if (Element* element = FindElement(tape.element); element != nullptr && element->type != 1) {
       element->full = true;
       element->tag = tape.tag;
-      element->source = element->type == 2 ? element->address : 0;
+      element->source = tape.source.value_or(element->type == 2 ? element->address : 0);
     }
   }
+  portLocked_ = config_.portLocked;
+}
+
+std::string CheckChangerConfig(const ChangerConfig& c) {
+  struct Range {
+    const char* name;
+    uint32_t first, count;
+  };
+  const Range ranges[] = {{"transport", c.transport, 1},
+                          {"drives", c.firstDrive, c.drives},
+                          {"slots", c.firstSlot, c.slots},
+                          {"ports", c.firstPort, c.ports}};
+  for (const Range& a : ranges) {
+    if (a.first + a.count > 0x10000) return std::string("the ") + a.name + " go beyond 65535";
+    for (const Range& b : ranges) {
+      if (&a == &b || a.count == 0 || b.count == 0) continue;
+      if (a.first < b.first + b.count && b.first < a.first + a.count)
+        return std::string("the ") + a.name + " and the " + b.name + " overlap";
+    }
+  }
+  auto isElement = [&](uint16_t address) {
+    for (const Range& r : ranges)
+      if (&r != &ranges[0] && address >= r.first && address < r.first + r.count) return true;
+    return false;
+  };
+  std::vector<uint16_t> seen;
+  for (const ChangerConfig::Tape& tape : c.tapes) {
+    if (!isElement(tape.element))
+      return "no drive, slot or port at " + std::to_string(tape.element) + " for a cartridge";
+    if (std::find(seen.begin(), seen.end(), tape.element) != seen.end())
+      return "two cartridges in " + std::to_string(tape.element);
+    seen.push_back(tape.element);
+    if (tape.tag.size() > 32) return "a volume tag longer than 32 characters";
+    for (char ch : tape.tag)
+      if (ch <= ' ' || ch > '~') return "a volume tag with a blank or unprintable character";
+  }
+  for (uint16_t address : c.noAccess)
+    if (!isElement(address)) return "no drive, slot or port at " + std::to_string(address);
+  return "";
+}
+
+ChangerConfig Changer::State() const {
+  ChangerConfig state = config_;
+  state.tapes.clear();
+  for (const Element& element : elements_)
+    if (element.full) state.tapes.push_back({element.address, element.tag, element.source});
+  state.portLocked = portLocked_;
+  return state;
 }
 
 Changer::Element* Changer::FindElement(uint16_t address) {
@@ -70,7 +121,8 @@ Outcome Changer::ReadElementStatus(const uint8_t* cdb, uint8_t* buffer, uint32_t
       data.resize(at + descriptorLength, 0);
       uint8_t* d = &data[at];
       PutBe16(&d[0], element.address);
-      d[2] = static_cast<uint8_t>((element.full ? 0x01 : 0) | (pageType != 1 ? 0x08 : 0) |
+      d[2] = static_cast<uint8_t>((element.full ? 0x01 : 0) |
+                                  (pageType != 1 && element.access ? 0x08 : 0) |
                                   (pageType == 3 ? 0x32 : 0));  // I/E: import, in and out enabled
       if (element.full && element.source != 0) {
         d[9] = 0x80;

@@ -21,10 +21,17 @@ struct ChangerConfig {
   uint16_t drives = 0;
   struct Tape {
     uint16_t element;
-    std::string tag;  // empty: the cartridge has no label
+    std::string tag;                   // empty: the cartridge has no label
+    std::optional<uint16_t> source{};  // where it came from; none: a slot is its own, else unknown
   };
-  std::vector<Tape> tapes;  // where the cartridges lie at power-on
+  std::vector<Tape> tapes;         // where the cartridges lie at power-on
+  std::vector<uint16_t> noAccess;  // elements the transport cannot reach
+  bool portLocked = false;
 };
+
+// What is wrong with the layout (elements overlapping or beyond 16 bits) or with the
+// cartridges and inaccessible elements it names; "" when nothing is.
+std::string CheckChangerConfig(const ChangerConfig& config);
 
 // The changer's elements and the commands that read and move them.
 class Changer {
@@ -40,6 +47,8 @@ class Changer {
   // The volume tag in the element, or nullopt when it is empty or does not exist.
   std::optional<std::string> TapeIn(uint16_t element) const;
   bool portLocked() const { return portLocked_; }
+  // The layout with the cartridges where they lie now and the port's lock, as an image keeps it.
+  ChangerConfig State() const;
 
  private:
   struct Element {
@@ -48,6 +57,7 @@ class Changer {
     bool full = false;
     std::string tag;
     uint16_t source = 0;  // storage element the cartridge last came from; 0 unknown
+    bool access = true;
   };
   Element* FindElement(uint16_t address);
 

@@ -95,6 +95,9 @@ class EmulatedDrive {
   // The volume tag in the changer's element, or nullopt when it is empty or does not exist.
   std::optional<std::string> TapeIn(uint16_t element) const;
   bool portLocked() const { return changer_ && changer_->portLocked(); }
+  const Changer* changer() const { return changer_ ? &*changer_ : nullptr; }
+  // An image's changer in place of the configured one.
+  void SetChanger(const ChangerConfig& config) { changer_.emplace(config); }
 
   // One line per object from the beginning: "record N" or "filemark"; with two partitions
   // each begins with a line "partition P".

@@ -1,5 +1,7 @@
 #include "emu/EmulatorOptions.h"
 
+#include "emu/ChangerImage.h"
+
 #include <getopt.h>
 
 #include <cstdint>
@@ -44,6 +46,15 @@ const char kEmulatorUsage[] =
     "                          partitions and position), written back at the end of a run that\n"
     "                          opened a drive\n"
     "  --command-words         run reelpipe in command-word mode (rewind, fsf, header, ...)\n"
+    "  --changer TRANSPORT:DRIVES@FIRST:SLOTS@FIRST:PORTS@FIRST\n"
+    "                          a media changer answers through the drive (an autoloader):\n"
+    "                          its transport's address, then how many drives, storage slots\n"
+    "                          and import/export ports it has and the address of the first\n"
+    "                          of each, such as 0:2@1:24@4096:1@16\n"
+    "  --cartridge ELEMENT[:TAG]\n"
+    "                          a cartridge in that drive, slot or port of the changer at the\n"
+    "                          start, with a volume tag of up to 32 printable characters or none\n"
+    "  --no-access ELEMENT     the changer's transport cannot reach that element\n"
     "  --help                  this text\n"
     "Numbers are decimal or 0x hexadecimal. N of --check, --fail and --status is a command\n"
     "number counted from 1 per KIND, a range N-M, or N+ for the Nth and every later one; they\n"
@@ -57,7 +68,10 @@ const char kEmulatorUsage[] =
     "folder, that holds the bytes of the partition's records in order; FILE.pP when the run\n"
     "made it), \"overflowed yes|no\" (the end of data lies at the physical end) and its objects\n"
     "in order as \"record LENGTH COUNT\" and \"filemark COUNT\" lines. Blank lines and lines\n"
-    "that begin with \"#\" are skipped.\n";
+    "that begin with \"#\" are skipped. With a changer the image also holds \"[changer]\": its\n"
+    "\"layout\" as --changer gives it, \"port-locked yes|no\", \"no-access ELEMENT\" lines and\n"
+    "one \"cartridge ELEMENT SOURCE [TAG]\" line per cartridge (SOURCE: the element it came from,\n"
+    "0 when unknown); an image that holds it decides the changer as well.\n";
 
 namespace {
 
@@ -86,6 +100,9 @@ enum Option : int {
   kStatus,
   kImage,
   kCommandWords,
+  kChanger,
+  kCartridge,
+  kNoAccess,
 };
 
 const option kLongOptions[] = {
@@ -113,6 +130,9 @@ const option kLongOptions[] = {
     {"status", required_argument, nullptr, kStatus},
     {"image", required_argument, nullptr, kImage},
     {"command-words", no_argument, nullptr, kCommandWords},
+    {"changer", required_argument, nullptr, kChanger},
+    {"cartridge", required_argument, nullptr, kCartridge},
+    {"no-access", required_argument, nullptr, kNoAccess},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -249,9 +269,34 @@ std::string ParseEmulatorOptions(int argc, char** argv, EmulatorOptions& options
       case kCommandWords:
         options.commandWords = true;
         break;
+      case kChanger:
+        if (!ParseChangerLayout(value, options.config.changer))
+          return "bad --changer value: " + std::string(value);
+        break;
+      case kCartridge: {
+        const size_t colon = value.find(':');
+        ChangerConfig::Tape tape;
+        if (!ParseNumber(value.substr(0, colon), number) || number > 0xffff)
+          return "bad --cartridge value: " + std::string(value);
+        tape.element = static_cast<uint16_t>(number);
+        if (colon != std::string_view::npos) tape.tag = value.substr(colon + 1);
+        options.config.changer.tapes.push_back(std::move(tape));
+        break;
+      }
+      case kNoAccess:
+        if (!numeric(0xffff)) return "bad --no-access value";
+        options.config.changer.noAccess.push_back(static_cast<uint16_t>(number));
+        break;
       default:
         return "unknown option " + std::string(word);
     }
+  }
+  const ChangerConfig& changer = options.config.changer;
+  if (!changer.present && (!changer.tapes.empty() || !changer.noAccess.empty()))
+    return "--cartridge and --no-access need --changer";
+  if (changer.present) {
+    if (std::string fault = CheckChangerConfig(changer); !fault.empty())
+      return "bad changer: " + fault;
   }
   // Stopped at a word that is not an option rather than after "--".
   if (optind < argc && std::string_view(args[static_cast<size_t>(optind - 1)]) != "--")

@@ -58,8 +58,44 @@ TEST(EmulatorOptions, FaultsNameTheWordAtFault) {
       {{"--alert-page", "2g"}, "bad --alert-page value"},
       {{"--serial", ""}, "bad --serial value"},
       {{"--status", "write:1:0x100"}, "bad --status value: write:1:0x100"},
+      {{"--changer", "0:2@1:24@4096"}, "bad --changer value: 0:2@1:24@4096"},
+      {{"--changer", "0:2@1:24:1@16"}, "bad --changer value: 0:2@1:24:1@16"},
+      {{"--changer", "0:2@1:0x10000@4096:1@16"}, "bad --changer value: 0:2@1:0x10000@4096:1@16"},
+      {{"--changer", "0:2@1:24@65520:1@16"}, "bad changer: the slots go beyond 65535"},
+      {{"--changer", "0:2@15:24@4096:1@16"}, "bad changer: the drives and the ports overlap"},
+      {{"--changer", "1:2@1:24@4096:1@16"}, "bad changer: the transport and the drives overlap"},
+      {{"--cartridge", "4096"}, "--cartridge and --no-access need --changer"},
+      {{"--changer", "0:2@1:24@4096:1@16", "--cartridge", "0"},
+       "bad changer: no drive, slot or port at 0 for a cartridge"},
+      {{"--changer", "0:2@1:24@4096:1@16", "--cartridge", "16", "--cartridge", "0x10:B"},
+       "bad changer: two cartridges in 16"},
+      {{"--changer", "0:2@1:24@4096:1@16", "--cartridge", "16:TWO WORDS"},
+       "bad changer: a volume tag with a blank or unprintable character"},
+      {{"--changer", "0:2@1:24@4096:1@16", "--cartridge", "x:A"}, "bad --cartridge value: x:A"},
+      {{"--changer", "0:2@1:24@4096:1@16", "--no-access", "3"},
+       "bad changer: no drive, slot or port at 3"},
   };
   for (const auto& [words, fault] : cases) EXPECT_EQ(Parse(words).fault, fault) << words[0];
+}
+
+TEST(EmulatorOptions, ChangerLayoutCartridgesAndInaccessibleElements) {
+  Parsed parsed = Parse({"--changer", "0:2@1:24@0x1000:1@16", "--cartridge", "4096:TAPE01L6",
+                         "--cartridge", "2", "--no-access", "16", "--"});
+  ASSERT_EQ(parsed.fault, "");
+  const ChangerConfig& changer = parsed.options.config.changer;
+  EXPECT_TRUE(changer.present);
+  EXPECT_EQ(changer.transport, 0);
+  EXPECT_EQ(changer.drives, 2);
+  EXPECT_EQ(changer.firstDrive, 1);
+  EXPECT_EQ(changer.slots, 24);
+  EXPECT_EQ(changer.firstSlot, 4096);
+  EXPECT_EQ(changer.ports, 1);
+  EXPECT_EQ(changer.firstPort, 16);
+  ASSERT_EQ(changer.tapes.size(), 2u);
+  EXPECT_EQ(changer.tapes[0].element, 4096);
+  EXPECT_EQ(changer.tapes[0].tag, "TAPE01L6");
+  EXPECT_EQ(changer.tapes[1].tag, "");
+  EXPECT_EQ(changer.noAccess, std::vector<uint16_t>({16}));
 }
 
 TEST(EmulatorOptions, HelpListsEveryOption) {
@@ -68,7 +104,8 @@ TEST(EmulatorOptions, HelpListsEveryOption) {
        {"drives",        "vendor",   "product",       "revision", "block-length", "density",
         "write-protect", "capacity", "early-warning", "busy",     "check",        "fail",
         "trace",         "tape",     "data",          "help",     "unloaded",     "partitions",
-        "serial",        "alert",    "alert-page",    "status",   "image"}) {
+        "serial",        "alert",    "alert-page",    "status",   "image",        "changer",
+        "cartridge",     "no-access"}) {
     EXPECT_NE(usage.find(std::string("  --") + name + " "), std::string::npos) << name;
   }
 }

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Main.h"
 #include "emu/CartridgeImage.h"
+#include "emu/ChangerImage.h"
 #include "emu/EmulatedDriveLayer.h"
 #include "emu/EmulatorOptions.h"
 
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
   // the end; without one --data itself holds the first partition's bytes as they are written.
   fs::path image;
   std::unique_ptr<CartridgeImage> restored;
+  std::optional<ChangerConfig> restoredChanger;
   StoreFactory stores;
   if (!options.image.empty()) {
     image = fs::absolute(options.image);
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
       restored = std::make_unique<CartridgeImage>();
       std::string fault = ReadImageFile(image, file);
       if (fault.empty()) fault = ReadCartridge(file, image.parent_path(), *restored);
+      if (fault.empty()) fault = ReadChanger(file, restoredChanger);
       if (!fault.empty()) return Fail("bad image " + image.string() + ": " + fault);
     }
   } else if (!options.data.empty()) {
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
   layer.AttachOnOpen([&](EmulatedDrive& drive) {
     if (trace.is_open()) drive.SetTrace(&trace);
     if (restored) drive.Restore(std::move(restored->partitions), restored->state);
+    if (restoredChanger) drive.SetChanger(*restoredChanger);
     drive.SetStoreFactory(stores);
   });
 
@@ -131,6 +136,7 @@ int main(int argc, char** argv) {
   if (!image.empty()) {
     ImageFile file;
     AddCartridge(file, image.parent_path(), drive);
+    if (const Changer* changer = drive.changer()) AddChanger(file, *changer);
     if (std::string fault = WriteImageFile(image, file); !fault.empty()) {
       std::fprintf(stderr, "reelpipe-emu: %s\n", fault.c_str());
       status = kUsageStatus;
