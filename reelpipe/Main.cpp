@@ -60,11 +60,13 @@ int Run(RunState& run, int argc, char** argv, DriveLayer& drives) {
 
 }  // namespace
 
-int Main(int argc, char** argv, DriveLayer& drives, FILE* out, FILE* err, Mode mode) {
+int Main(int argc, char** argv, DriveLayer& drives, StandardStreams& streams, FILE* out, FILE* err,
+         Mode mode) {
   RunState run;
   run.mttype = static_cast<uint8_t>(mode);
   run.out = out;
   run.err = err;
+  run.streams = &streams;
   run.clock = &drives.GetClock();
 
   int status;

@@ -60,8 +60,9 @@ RunResult RunMain(FakeLayer& layer, std::vector<std::string> words) {
   words.insert(words.begin(), "./bin/reelpipe");
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
-  int status =
-      Main(static_cast<int>(argv.size()), argv.data(), layer, streams.out(), streams.err());
+  LinuxStandardStreams standard = streams.Standard();
+  int status = Main(static_cast<int>(argv.size()), argv.data(), layer, standard, streams.out(),
+                    streams.err());
   return RunResult{status, streams.Out(), streams.Err()};
 }
 

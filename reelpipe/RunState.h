@@ -6,6 +6,7 @@
 #include "ChangerRecords.h"
 #include "DataBuffer.h"
 #include "platform/Clock.h"
+#include "platform/StandardStreams.h"
 
 namespace reelpipe {
 
@@ -45,9 +46,12 @@ struct RunState {
   std::array<DriveRecord, kDriveRecords> myDrive{};
   std::array<SlotRecord, kSlotRecords> myTape{};
 
+  // Messages go through stdio; streams carries the copied input and a record read from tape,
+  // its output being the descriptor under out.
   FILE* out = stdout;
   FILE* err = stderr;
-  Clock* clock = nullptr;  // the drive layer's; set before the first command
+  StandardStreams* streams = nullptr;  // set before the first command
+  Clock* clock = nullptr;              // the drive layer's; set before the first command
   BufferAllocator allocate = AllocateBuffer;
 };
 

@@ -1,10 +1,6 @@
 #include "TapeCommands.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -220,26 +216,12 @@ void Header_Read(RunState& run, Task& task) {
   int32_t transferred = 0;
   const int result = Do_Read(run, task, buffer.get(), kHeaderSize, transferred, 60000);
   if (result == 0 && transferred > 0) {
-    // Straight from the read buffer to the descriptor, after whatever the stream holds.
+    // Straight from the read buffer to standard output, after whatever the stream holds.
     std::fflush(run.out);
-    const int fd = fileno(run.out);
-    const uint8_t* next = buffer.get();
-    size_t left = static_cast<size_t>(transferred);
-    while (left > 0) {
-      ssize_t written = ::write(fd, next, left);
-      if (written < 0 && errno == EINTR) continue;
-      // Standard output inherited in non-blocking mode: wait until it takes more.
-      if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd ready{fd, POLLOUT, 0};
-        if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-      }
-      if (written <= 0) {
-        std::fprintf(run.err, "Error writing standard output: %s\n",
-                     written < 0 ? std::strerror(errno) : "nothing written");
-        throw FatalExit{1};
-      }
-      next += written;
-      left -= static_cast<size_t>(written);
+    StreamResult sent = run.streams->WriteOutput(buffer.get(), static_cast<size_t>(transferred));
+    if (sent.error) {
+      std::fprintf(run.err, "Error writing standard output: %s\n", sent.error);
+      throw FatalExit{1};
     }
   } else if (result == 99 && run.verbose) {
     std::fputs("Filemark Detected - end of data.\n", run.err);

@@ -31,7 +31,7 @@ void Unload(RunState& run, Task& task);
 int SetBlock(RunState& run, Task& task, uint64_t length);
 int Do_Read(RunState& run, Task& task, uint8_t* buffer, int32_t length, int32_t& transferred,
             uint32_t timeoutMs);
-// Copies one record of at most kHeaderSize bytes to the descriptor of run.out.
+// Copies one record of at most kHeaderSize bytes to standard output.
 constexpr int32_t kHeaderSize = 4096;
 void Header_Read(RunState& run, Task& task);
 

@@ -94,7 +94,9 @@ TEST(HeaderRead, FailedWriteEndsTheRunWithStatus1) {
   WriteRecordAndFilemark(bench, "abc");
   FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
+  LinuxStandardStreams fullOutput(-1, fileno(full));
   bench.run.out = full;
+  bench.run.streams = &fullOutput;
   try {
     Header_Read(bench.run, bench.task());
     ADD_FAILURE() << "no fatal exit";
@@ -103,6 +105,41 @@ TEST(HeaderRead, FailedWriteEndsTheRunWithStatus1) {
   }
   std::fclose(full);
   EXPECT_EQ(bench.streams.Err(), "Error writing standard output: No space left on device\n");
+}
+
+// Output that takes part of a record and then fails, keeping what it was handed.
+class FailingOutput : public StandardStreams {
+ public:
+  StreamResult ReadInput(uint8_t*, size_t) override { return {0, "not read"}; }
+  StreamResult WriteOutput(const uint8_t* bytes, size_t size) override {
+    handed = bytes;
+    handedSize = size;
+    return {size / 2, "Broken pipe"};
+  }
+  const uint8_t* handed = nullptr;
+  size_t handedSize = 0;
+};
+
+TEST(HeaderRead, HandsTheReadBufferItselfToOutputAndEndsWhenItFails) {
+  DriveBench bench;
+  WriteRecordAndFilemark(bench, "0123456789");
+  static const uint8_t* allocated = nullptr;
+  bench.run.allocate = [](size_t size) {
+    std::unique_ptr<uint8_t[]> buffer = AllocateBuffer(size);
+    allocated = buffer.get();
+    return buffer;
+  };
+  FailingOutput output;
+  bench.run.streams = &output;
+  try {
+    Header_Read(bench.run, bench.task());
+    ADD_FAILURE() << "no fatal exit";
+  } catch (const FatalExit& fatal) {
+    EXPECT_EQ(fatal.status, 1);
+  }
+  EXPECT_EQ(output.handed, allocated);
+  EXPECT_EQ(output.handedSize, 10u);
+  EXPECT_EQ(bench.streams.Err(), "Error writing standard output: Broken pipe\n");
 }
 
 TEST(DataRanges, FailedAllocationSendsNothingAndLeavesAFailure) {

@@ -1,12 +1,7 @@
 #include "Writer.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "BigEndian.h"
 #include "CommandBuilders.h"
@@ -93,9 +88,9 @@ void WriteFilemark(RunState& run, Task& task, int32_t count) {
   }
 }
 
-void IO_Write(RunState& run, Task& task, int fd, BufferAllocator allocate) {
+void IO_Write(RunState& run, Task& task) {
   const int32_t blockSize = run.blockSize;
-  std::unique_ptr<uint8_t[]> buffer = allocate(static_cast<size_t>(blockSize));
+  std::unique_ptr<uint8_t[]> buffer = run.allocate(static_cast<size_t>(blockSize));
   if (!buffer) {
     std::fputs("buffer malloc failed\n", run.out);
     throw FatalExit{1};
@@ -105,19 +100,13 @@ void IO_Write(RunState& run, Task& task, int fd, BufferAllocator allocate) {
   for (;;) {
     size_t filled = 0;
     while (filled < size) {
-      ssize_t got = ::read(fd, buffer.get() + filled, size - filled);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        // Standard input inherited in non-blocking mode: wait for data instead of failing.
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-          pollfd ready{fd, POLLIN, 0};
-          if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-        }
-        std::fprintf(run.err, "Error reading standard input: %s\n", std::strerror(errno));
+      StreamResult got = run.streams->ReadInput(buffer.get() + filled, size - filled);
+      if (got.error) {
+        std::fprintf(run.err, "Error reading standard input: %s\n", got.error);
         throw FatalExit{1};
       }
-      if (got == 0) break;
-      filled += static_cast<size_t>(got);
+      if (got.count == 0) break;
+      filled += got.count;
     }
     if (filled == size) {
       Do_Write(run, task, buffer.get(), blockSize);

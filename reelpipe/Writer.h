@@ -1,6 +1,4 @@
 #pragma once
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,10 +15,9 @@ constexpr int32_t kMaxTransferLength = 16777215;
 // A block size the copy loop can use; prints the refusal on run.err when it cannot.
 bool CheckBlockSize(RunState& run, int32_t blockSize);
 
-// Copies the descriptor to the drive in requests of run.blockSize bytes (checked beforehand);
+// Copies standard input to the drive in requests of run.blockSize bytes (checked beforehand);
 // input that ends on a request boundary gets a filemark here.
-void IO_Write(RunState& run, Task& task, int fd = STDIN_FILENO,
-              BufferAllocator allocate = AllocateBuffer);
+void IO_Write(RunState& run, Task& task);
 
 // One WRITE(6) of length bytes. In fixed-block mode a length that is not whole blocks is padded
 // with zeros up to whole blocks, which needs capacity (the buffer's size, a multiple of the

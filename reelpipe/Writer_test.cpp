@@ -17,7 +17,6 @@ using emu::CommandKind;
 using emu::DriveConfig;
 using emu::FailStep;
 using testing::DriveBench;
-using testing::InputFd;
 
 std::string Pattern(size_t size) {
   std::string bytes(size, '\0');
@@ -98,7 +97,7 @@ TEST(Writer, InputArrivingInSmallPiecesStillFillsWholeRequests) {
       }
       close(pipeFds[1]);
     });
-    IO_Write(bench.run, bench.task(), pipeFds[0]);
+    EXPECT_EQ(bench.CopyFrom(pipeFds[0]), -1);
     feeder.join();
     close(pipeFds[0]);
     auto writes = bench.task().Executed(0x0A);
@@ -155,14 +154,8 @@ TEST(Writer, BlockSizesOutsideWhatWriteCanCarryAreRefused) {
 
 TEST(Writer, FailedBufferAllocationEndsBeforeAnythingIsSent) {
   DriveBench bench;
-  int fd = InputFd("data");
-  try {
-    IO_Write(bench.run, bench.task(), fd, [](size_t) { return std::unique_ptr<uint8_t[]>(); });
-    ADD_FAILURE() << "no fatal exit";
-  } catch (const FatalExit& fatal) {
-    EXPECT_EQ(fatal.status, 1);
-  }
-  close(fd);
+  bench.run.allocate = [](size_t) { return std::unique_ptr<uint8_t[]>(); };
+  EXPECT_EQ(bench.Copy("data"), 1);
   EXPECT_TRUE(bench.task().sent.empty());
   EXPECT_EQ(bench.streams.Out(), "buffer malloc failed\n");
 }
@@ -171,12 +164,7 @@ TEST(Writer, ReadErrorIsNeverWrittenAsData) {
   DriveBench bench;
   int fd = open("/", O_RDONLY | O_DIRECTORY);  // read() on a directory fails with EISDIR
   ASSERT_GE(fd, 0);
-  try {
-    IO_Write(bench.run, bench.task(), fd);
-    ADD_FAILURE() << "no fatal exit";
-  } catch (const FatalExit& fatal) {
-    EXPECT_EQ(fatal.status, 1);
-  }
+  EXPECT_EQ(bench.CopyFrom(fd), 1);
   close(fd);
   EXPECT_TRUE(bench.task().sent.empty());
   EXPECT_EQ(bench.streams.Err(), "Error reading standard input: Is a directory\n");

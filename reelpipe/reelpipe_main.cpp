@@ -1,7 +1,11 @@
+#include <cstdio>
+
 #include "Main.h"
 #include "platform/SystemDriveLayer.h"
+#include "platform/SystemStandardStreams.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<reelpipe::DriveLayer> drives = reelpipe::MakeSystemDriveLayer();
-  return reelpipe::Main(argc, argv, *drives);
+  std::unique_ptr<reelpipe::StandardStreams> streams = reelpipe::MakeSystemStandardStreams();
+  return reelpipe::Main(argc, argv, *drives, *streams, stdout, stderr);
 }

@@ -18,6 +18,7 @@
 #include "emu/ChangerImage.h"
 #include "emu/EmulatedDriveLayer.h"
 #include "emu/EmulatorOptions.h"
+#include "platform/SystemStandardStreams.h"
 
 namespace {
 
@@ -112,8 +113,9 @@ int main(int argc, char** argv) {
 
   const reelpipe::Mode mode =
       options.commandWords ? reelpipe::Mode::CommandWords : reelpipe::Mode::Writer;
-  int status =
-      reelpipe::Main(static_cast<int>(args.size()) - 1, args.data(), layer, stdout, stderr, mode);
+  std::unique_ptr<reelpipe::StandardStreams> streams = reelpipe::MakeSystemStandardStreams();
+  int status = reelpipe::Main(static_cast<int>(args.size()) - 1, args.data(), layer, *streams,
+                              stdout, stderr, mode);
 
   std::fflush(stdout);
   std::fflush(stderr);

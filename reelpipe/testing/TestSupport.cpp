@@ -44,6 +44,10 @@ CapturedStreams::~CapturedStreams() {
 std::string CapturedStreams::Out() const { return ReadAll(out_); }
 std::string CapturedStreams::Err() const { return ReadAll(err_); }
 
+LinuxStandardStreams CapturedStreams::Standard(int input) const {
+  return LinuxStandardStreams(input, fileno(out_));
+}
+
 int InputFd(const std::string& bytes) {
   FILE* file = std::tmpfile();
   std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -180,9 +184,10 @@ std::vector<uint8_t> RecordingTask::ExecutedOpcodes() const {
   return out;
 }
 
-DriveBench::DriveBench(emu::DriveConfig config) : layer_(1, config) {
+DriveBench::DriveBench(emu::DriveConfig config) : standard(streams.Standard()), layer_(1, config) {
   run.out = streams.out();
   run.err = streams.err();
+  run.streams = &standard;
   run.clock = &layer_.GetClock();
   if (layer_.OpenDeviceInterface(0, device_) != 0 || device_->ObtainExclusiveAccess() != 0 ||
       !(task_ = device_->CreateSCSITask())) {
@@ -194,13 +199,21 @@ DriveBench::DriveBench(emu::DriveConfig config) : layer_(1, config) {
 
 int DriveBench::Copy(const std::string& input) {
   const int fd = InputFd(input);
+  const int status = CopyFrom(fd);
+  close(fd);
+  return status;
+}
+
+int DriveBench::CopyFrom(int fd) {
+  LinuxStandardStreams input = streams.Standard(fd);
+  run.streams = &input;
   int status = -1;
   try {
-    IO_Write(run, task(), fd);
+    IO_Write(run, task());
   } catch (const FatalExit& fatal) {
     status = fatal.status;
   }
-  close(fd);
+  run.streams = &standard;
   return status;
 }
 

@@ -11,6 +11,7 @@
 #include "RunState.h"
 #include "emu/EmulatedDriveLayer.h"
 #include "platform/DriveLayer.h"
+#include "platform/linux/LinuxStandardStreams.h"
 
 namespace reelpipe::testing {
 
@@ -26,6 +27,8 @@ class CapturedStreams {
   FILE* err() const { return err_; }
   std::string Out() const;  // everything written so far
   std::string Err() const;
+  // Standard streams that read input from the descriptor and write output behind out().
+  LinuxStandardStreams Standard(int input = -1) const;
 
  private:
   FILE* out_;
@@ -109,11 +112,13 @@ class DriveBench {
   emu::EmulatedDrive& drive() { return layer_.drive(0); }
   const emu::VirtualClock& clock() const { return layer_.clock(); }
   RecordingTask& task() { return *recorder_; }
-  // Runs the copy loop over the bytes with run.blockSize; the status a fatal exit ended it
-  // with, or -1.
+  // Runs the copy loop over the bytes, or what the descriptor reads, with run.blockSize; the
+  // status a fatal exit ended it with, or -1.
   int Copy(const std::string& input);
+  int CopyFrom(int fd);
 
   CapturedStreams streams;
+  LinuxStandardStreams standard;  // no input; output behind streams.out()
   RunState run;
 
  private:

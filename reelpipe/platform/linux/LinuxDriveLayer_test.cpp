@@ -217,7 +217,8 @@ TEST_F(SgFixture, ClosedStandardInputIsAReadErrorNotTheDrive) {
     LinuxDriveLayer layer(seam_);
     char program[] = "reelpipe";
     char* argv[] = {program, nullptr};
-    const int status = Main(1, argv, layer, out, err);
+    LinuxStandardStreams standard(STDIN_FILENO, fileno(out));
+    const int status = Main(1, argv, layer, standard, out, err);
     // Had the device become descriptor 0, the copy would have read it as an empty archive and
     // ended it with two filemarks and status 0.
     return status == 1 && opcodes.empty() && ::fcntl(STDIN_FILENO, F_GETFD) == -1;
