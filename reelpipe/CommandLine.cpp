@@ -10,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <limits>
 
 #include "CommandWords.h"
 #include "FatalExit.h"
@@ -24,6 +23,20 @@ bool PrefixIgnoringCase(const char* argument, const char* keyword, size_t n) {
 
 bool PrefixExact(const char* argument, const char* keyword, size_t n) {
   return std::strncmp(argument, keyword, n) == 0;
+}
+
+// What a size's k, m or g suffix multiplies it by; 1 for anything else.
+uint32_t SuffixMultiplier(char suffix) {
+  switch (std::tolower(static_cast<unsigned char>(suffix))) {
+    case 'k':
+      return 1024;
+    case 'm':
+      return 1048576;
+    case 'g':
+      return 1073741824;
+    default:
+      return 1;
+  }
 }
 
 // A decimal number from the start of the text, held to 32 bits; nullopt when there is none.
@@ -120,21 +133,7 @@ void Version(const RunState& run, const char* name) {
 int32_t getsize(const char* text) {
   char* end = nullptr;
   long number = std::strtol(text, &end, 0);
-  uint32_t multiplier = 1;
-  switch (std::tolower(static_cast<unsigned char>(*end))) {
-    case 'k':
-      multiplier = 1024;
-      break;
-    case 'm':
-      multiplier = 1048576;
-      break;
-    case 'g':
-      multiplier = 1073741824;
-      break;
-    default:
-      break;
-  }
-  return static_cast<int32_t>(static_cast<uint32_t>(number) * multiplier);
+  return static_cast<int32_t>(static_cast<uint32_t>(number) * SuffixMultiplier(*end));
 }
 
 int64_t SizeValue(const char* text) {
@@ -142,22 +141,9 @@ int64_t SizeValue(const char* text) {
   errno = 0;
   long long number = std::strtoll(text, &end, 0);
   const bool overflow = errno == ERANGE;
-  int64_t multiplier = 1;
-  switch (std::tolower(static_cast<unsigned char>(*end))) {
-    case 'k':
-      multiplier = 1024;
-      break;
-    case 'm':
-      multiplier = 1048576;
-      break;
-    case 'g':
-      multiplier = 1073741824;
-      break;
-    default:
-      break;
-  }
   int64_t value = 0;
-  if (overflow || __builtin_mul_overflow(static_cast<int64_t>(number), multiplier, &value))
+  if (overflow || __builtin_mul_overflow(static_cast<int64_t>(number),
+                                         static_cast<int64_t>(SuffixMultiplier(*end)), &value))
     return number < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
   return value;
 }

@@ -22,6 +22,21 @@ TEST(GetSize, SuffixesBasesAndWrapping) {
   for (const auto& [text, value] : cases) EXPECT_EQ(getsize(text), value) << text;
 }
 
+TEST(SizeValue, SameSuffixesWithoutWrappingSaturatedAtTheLimits) {
+  const std::pair<const char*, int64_t> cases[] = {
+      {"128k", 131072},
+      {"0x10K", 16384},
+      {"2g", 2147483648},
+      {"4G", 4294967296},
+      {" -2m", -2097152},
+      {"foo", 0},
+      {"9007199254740992k", INT64_MAX},
+      {"-9007199254740993k", INT64_MIN},
+      {"99999999999999999999", INT64_MAX},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(SizeValue(text), value) << text;
+}
+
 struct Parsed {
   int32_t blockSize = 0;
   bool verbose = false;
