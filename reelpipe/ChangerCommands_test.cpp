@@ -21,16 +21,7 @@ using testing::DriveBench;
 
 using Bytes = std::vector<uint8_t>;
 
-// Two drives at 1 and 2, 24 slots from 4096, one port at 16.
-DriveConfig Library(std::vector<ChangerConfig::Tape> tapes = {}) {
-  DriveConfig config;
-  config.changer.present = true;
-  config.changer.drives = 2;
-  config.changer.slots = 24;
-  config.changer.ports = 1;
-  config.changer.tapes = std::move(tapes);
-  return config;
-}
+using testing::Library;
 
 // A volume tag as the changer reports it: 32 characters padded with blanks.
 std::string Tag(const std::string& text) { return text + std::string(32 - text.size(), ' '); }

@@ -23,17 +23,8 @@ constexpr char kLayoutLines[] =
     "Vendor = EMULATED\nModel = VIRTUAL TAPE    \nRevision Level = 0100\nSerial = EMU000000\n"
     "Robots: 1 (0)\nDrives: 2 (1 - 2)\nTape Slots: 24 (1 - 24)\nImport/Export Slots: 1 (16).\n";
 
-// Two drives at 1 and 2, 24 slots from 4096, one port at 16; a tape in slot 1, one in the port
-// and one in drive 0 that came from slot 5.
-DriveConfig Library() {
-  DriveConfig config;
-  config.changer.present = true;
-  config.changer.drives = 2;
-  config.changer.slots = 24;
-  config.changer.ports = 1;
-  config.changer.tapes = {{0x1000, "A"}, {16, "P"}, {0x1004, "D"}};
-  return config;
-}
+// A tape in slot 1, one in the port and one in drive 0 that came from slot 5.
+DriveConfig Library() { return testing::Library({{0x1000, "A"}, {16, "P"}, {0x1004, "D"}}); }
 
 struct Case {
   int32_t code, source, destination;

@@ -19,23 +19,7 @@ namespace {
 using Result = testing::ProcessResult;
 using Strings = std::vector<std::string>;
 
-class CommandWordCli : public testing::CliTest {
- protected:
-  static std::string UsageText() {
-    return "reelpipe [-V] [-v] [-f dev] [-b blocksize]\n"
-           "Version 20.0\n"
-           "  Allows non-tape aware programs to write tapes.\n"
-           "  default tape device is ntape0, default blocksize is 10k (tar default)\n"
-           "  The blocksize of the application and reelpipe MUST match.\n"
-           "  example: zev -cvb 128k -f - /Applications | reelpipe -f ntape0 -b 131072\n"
-           "           tar -cvf - /Applications | reelpipe -f ntape0\n"
-           "  -b     - I/O buffer size full value, or k, m, or g\n"
-           "           for 1024 byte multipliers.\n"
-           "  -f dev - device to access - (ntape0 is default)\n"
-           "  -v     - additional verbosity while working\n"
-           "  -V     - version and copyright information\n";
-  }
-};
+using CommandWordCli = testing::CliTest;
 
 TEST(CommandWordTable, EighteenTapeWordsInTheirOrder) {
   auto words = CommandWords();
@@ -98,7 +82,7 @@ TEST_F(CommandWordCli, PrefixesSelectTheFirstWordThatMatches) {
     Strings trace = Trace();
     if (c.lastCdb.empty()) {
       EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.out, UsageText());
+      EXPECT_EQ(result.out, testing::kUsageText);
       EXPECT_TRUE(trace.empty());
     } else {
       ASSERT_FALSE(trace.empty());
@@ -110,7 +94,7 @@ TEST_F(CommandWordCli, PrefixesSelectTheFirstWordThatMatches) {
 TEST_F(CommandWordCli, NoArgumentsGiveTheUsageText) {
   Result result = Words({}, {});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, UsageText());
+  EXPECT_EQ(result.out, testing::kUsageText);
   EXPECT_TRUE(Trace().empty());
 }
 
@@ -332,7 +316,7 @@ TEST_F(CommandWordCli, ChangerWordsSelectTheirMovesWithTheirOperands) {
     EXPECT_EQ(result.status, c.lastCdb.empty() ? 1 : c.status) << result.out << result.err;
     const Strings trace = Trace();
     if (c.lastCdb.empty()) {
-      EXPECT_EQ(result.out, UsageText());
+      EXPECT_EQ(result.out, testing::kUsageText);
     } else {
       ASSERT_FALSE(trace.empty());
       EXPECT_EQ(trace.back(), c.lastCdb);

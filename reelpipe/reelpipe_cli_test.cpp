@@ -25,19 +25,7 @@ using Strings = std::vector<std::string>;
 TEST_F(Cli, UsageText) {
   Result result = Run(REELPIPE_BIN, {"-h"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "reelpipe [-V] [-v] [-f dev] [-b blocksize]\n"
-            "Version 20.0\n"
-            "  Allows non-tape aware programs to write tapes.\n"
-            "  default tape device is ntape0, default blocksize is 10k (tar default)\n"
-            "  The blocksize of the application and reelpipe MUST match.\n"
-            "  example: zev -cvb 128k -f - /Applications | reelpipe -f ntape0 -b 131072\n"
-            "           tar -cvf - /Applications | reelpipe -f ntape0\n"
-            "  -b     - I/O buffer size full value, or k, m, or g\n"
-            "           for 1024 byte multipliers.\n"
-            "  -f dev - device to access - (ntape0 is default)\n"
-            "  -v     - additional verbosity while working\n"
-            "  -V     - version and copyright information\n");
+  EXPECT_EQ(result.out, reelpipe::testing::kUsageText);
   EXPECT_EQ(result.err, "");
 }
 

@@ -11,6 +11,7 @@
 
 #include "emu/EmulatedDriveLayer.h"
 #include "platform/ResultCodes.h"
+#include "testing/TestSupport.h"
 
 namespace reelpipe::emu {
 namespace {
@@ -691,16 +692,7 @@ TEST_F(DriveFixture, InquiryGivesIdentityAndSerialNumber) {
   EXPECT_EQ(Run({0xa5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).check(), std::make_tuple(5, 0x20, 0));
 }
 
-// Two drives at 1 and 2, 24 slots from 4096, one port at 16.
-DriveConfig Library() {
-  DriveConfig config;
-  config.changer.present = true;
-  config.changer.drives = 2;
-  config.changer.slots = 24;
-  config.changer.ports = 1;
-  config.changer.tapes = {{0x1000, "TAPE01L6"}, {0x1002, ""}};
-  return config;
-}
+DriveConfig Library() { return testing::Library({{0x1000, "TAPE01L6"}, {0x1002, ""}}); }
 
 TEST_F(DriveFixture, ChangerReportsItsElementLayout) {
   Open(Library());

@@ -13,6 +13,21 @@
 
 namespace reelpipe::testing {
 
+// What reelpipe prints for -h, and for a command-word run without a known word.
+inline constexpr char kUsageText[] =
+    "reelpipe [-V] [-v] [-f dev] [-b blocksize]\n"
+    "Version 20.0\n"
+    "  Allows non-tape aware programs to write tapes.\n"
+    "  default tape device is ntape0, default blocksize is 10k (tar default)\n"
+    "  The blocksize of the application and reelpipe MUST match.\n"
+    "  example: zev -cvb 128k -f - /Applications | reelpipe -f ntape0 -b 131072\n"
+    "           tar -cvf - /Applications | reelpipe -f ntape0\n"
+    "  -b     - I/O buffer size full value, or k, m, or g\n"
+    "           for 1024 byte multipliers.\n"
+    "  -f dev - device to access - (ntape0 is default)\n"
+    "  -v     - additional verbosity while working\n"
+    "  -V     - version and copyright information\n";
+
 inline std::string RandomBytes(size_t size) {
   std::mt19937 generator(static_cast<unsigned>(size));
   std::string bytes(size, '\0');

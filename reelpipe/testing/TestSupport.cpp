@@ -184,6 +184,16 @@ std::vector<uint8_t> RecordingTask::ExecutedOpcodes() const {
   return out;
 }
 
+emu::DriveConfig Library(std::vector<emu::ChangerConfig::Tape> tapes) {
+  emu::DriveConfig config;
+  config.changer.present = true;
+  config.changer.drives = 2;
+  config.changer.slots = 24;
+  config.changer.ports = 1;
+  config.changer.tapes = std::move(tapes);
+  return config;
+}
+
 DriveBench::DriveBench(emu::DriveConfig config) : standard(streams.Standard()), layer_(1, config) {
   run.out = streams.out();
   run.err = streams.err();

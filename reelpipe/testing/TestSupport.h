@@ -103,6 +103,10 @@ class RecordingTask : public Task {
   uint32_t timeout_ = 0;
 };
 
+// A drive in a tape library: two drives at elements 1 and 2, 24 slots from 4096, one port at
+// 16, and the cartridges where they lie.
+emu::DriveConfig Library(std::vector<emu::ChangerConfig::Tape> tapes = {});
+
 // One emulated drive opened as a run opens it, its task recorded, and a run state that writes
 // to captured streams: for tests that call the program's pieces in-process.
 class DriveBench {
