@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "BigEndian.h"
 #include "CommandBuilders.h"

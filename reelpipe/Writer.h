@@ -1,9 +1,6 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "DataBuffer.h"
 #include "RunState.h"
 #include "platform/DriveLayer.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // What reelpipe's tests share: captured streams, input descriptors, temporary folders, running
-// a program as a user would, and a task that records what was sent through it.
+// a program as a user would, a task that records what was sent through it, and a changer
+// library to run it against.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

@@ -21,7 +21,6 @@ namespace {
 constexpr int kPeripheralTypeTape = 1;
 constexpr unsigned kDriverSense = 0x08;     // the driver's "sense data follows" code
 constexpr unsigned kDriverCodeMask = 0x0f;  // the upper bits are only retry suggestions
-constexpr uint32_t kStatusCheckCondition = 0x02;
 
 // Parses the N of "sgN"; false for any other name.
 bool ParseSgNumber(const char* name, int& number) {
@@ -119,7 +118,7 @@ class SgTask : public TaskSettings {
     uint32_t status = header.status;
     if (status == 0 && header.masked_status != 0) status = uint32_t{header.masked_status} << 1;
     if (status == 0 && driverCode == kDriverSense && header.sb_len_wr > 0) {
-      status = kStatusCheckCondition;
+      status = kCheckCondition;
     }
     taskStatus = status;
 
