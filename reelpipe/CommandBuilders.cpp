@@ -5,31 +5,35 @@
 #include "BigEndian.h"
 
 namespace reelpipe {
+namespace {
 
-ScsiCommand BuildModeSense(uint8_t* data, uint32_t length) {
-  ScsiCommand command(commands::kModeSense);
-  command.cdb[2] = 0x0f;  // page 0Fh, data compression
-  command.cdb[4] = 0x10;
+// The one data range of a command, in the direction of its row.
+ScsiCommand WithData(ScsiCommand command, uint8_t* data, uint32_t length) {
   command.data = data;
   command.dataLength = length;
   return command;
 }
 
+}  // namespace
+
+ScsiCommand BuildModeSense(uint8_t* data, uint32_t length) {
+  ScsiCommand command(commands::kModeSense);
+  command.cdb[2] = 0x0f;  // page 0Fh, data compression
+  command.cdb[4] = 0x10;
+  return WithData(command, data, length);
+}
+
 ScsiCommand BuildRequestSense(uint8_t* data, uint32_t length) {
   ScsiCommand command(commands::kRequestSense);
   command.cdb[4] = static_cast<uint8_t>(std::min<uint32_t>(length, 0xff));
-  command.data = data;
-  command.dataLength = length;
-  return command;
+  return WithData(command, data, length);
 }
 
 ScsiCommand BuildWrite(bool fixed, uint32_t count, uint8_t* data, uint32_t length) {
   ScsiCommand command(commands::kWrite);
   command.cdb[1] = fixed ? 0x01 : 0x00;
   PutBe24(&command.cdb[2], count);
-  command.data = data;
-  command.dataLength = length;
-  return command;
+  return WithData(command, data, length);
 }
 
 ScsiCommand BuildWriteFilemarks(uint32_t count) {
@@ -42,9 +46,7 @@ ScsiCommand BuildChangerSense(uint8_t* data, uint32_t length) {
   ScsiCommand command(commands::kChangerSense);
   command.cdb[2] = 0x1d;  // current values
   command.cdb[4] = static_cast<uint8_t>(std::min<uint32_t>(length, 0xff));
-  command.data = data;
-  command.dataLength = length;
-  return command;
+  return WithData(command, data, length);
 }
 
 ScsiCommand BuildReadElementStatus(const CommandSpec& row, uint8_t elementType, uint16_t first,
@@ -54,9 +56,7 @@ ScsiCommand BuildReadElementStatus(const CommandSpec& row, uint8_t elementType, 
   PutBe16(&command.cdb[2], first);
   PutBe16(&command.cdb[4], count);
   PutBe24(&command.cdb[7], length);
-  command.data = data;
-  command.dataLength = length;
-  return command;
+  return WithData(command, data, length);
 }
 
 ScsiCommand BuildInitializeElementStatus() {
@@ -80,16 +80,6 @@ ScsiCommand BuildLockUnlock(uint16_t port, bool lock) {
 }
 
 ScsiCommand BuildTestUnitReady() { return ScsiCommand(commands::kTestUnitReady); }
-
-namespace {
-
-ScsiCommand WithData(ScsiCommand command, uint8_t* data, uint32_t length) {
-  command.data = data;
-  command.dataLength = length;
-  return command;
-}
-
-}  // namespace
 
 ScsiCommand BuildInquiry(uint8_t* data, uint32_t length) {
   ScsiCommand command(commands::kInquiry);

@@ -1,12 +1,12 @@
 #include "emu/EmulatorOptions.h"
 
-#include "emu/ChangerImage.h"
-
 #include <getopt.h>
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "emu/ChangerImage.h"
 
 namespace reelpipe::emu {
 
