@@ -23,8 +23,7 @@ EmulatedDrive::EmulatedDrive(DriveConfig config)
 
 void EmulatedDrive::SetStoreFactory(StoreFactory factory) {
   storeFactory_ = std::move(factory);
-  for (size_t p = 0; p < partitions_.size(); ++p)
-    if (!partitions_[p].store && storeFactory_) partitions_[p].store = storeFactory_(p);
+  SetPartitionCount(partitions_.size());
 }
 
 void EmulatedDrive::SetPartitionCount(size_t count) {
@@ -82,62 +81,62 @@ void EmulatedDrive::Execute(const uint8_t* cdb, int cdbLength, uint8_t* buffer, 
       outcome = Outcome::Illegal();
     } else {
       switch (cdb[0]) {
-        case 0x1a:
+        case op::kModeSense6:
           outcome = DoModeSense(cdb, buffer, length, direction);
           break;
-        case 0x03:
+        case op::kRequestSense:
           outcome = DoRequestSense(cdb, buffer, length, direction);
           break;
-        case 0x12:
+        case op::kInquiry:
           outcome = DoInquiry(cdb, buffer, length, direction);
           break;
-        case 0x0a:
+        case op::kWrite6:
           outcome = DoWrite(cdb, buffer, length, direction);
           break;
-        case 0x10:
+        case op::kWriteFilemarks6:
           outcome = DoWriteFilemarks(cdb);
           break;
-        case 0x00:
+        case op::kTestUnitReady:
           outcome = DoTestUnitReady();
           break;
-        case 0x01:
+        case op::kRewind:
           outcome = DoRewind();
           break;
-        case 0x34:
+        case op::kReadPosition:
           outcome = DoReadPosition(cdb, buffer, length, direction);
           break;
-        case 0x11:
+        case op::kSpace6:
           outcome = DoSpace(cdb);
           break;
-        case 0x2b:
+        case op::kLocate10:
           outcome = DoLocate(cdb);
           break;
-        case 0x08:
+        case op::kRead6:
           outcome = DoRead(cdb, buffer, length, direction);
           break;
-        case 0x19:
+        case op::kErase6:
           outcome = DoErase();
           break;
-        case 0x1b:
+        case op::kLoadUnload:
           outcome = DoLoadUnload(cdb);
           break;
-        case 0x15:
+        case op::kModeSelect6:
           outcome = DoModeSelect(cdb, buffer, length, direction);
           break;
-        case 0x04:
+        case op::kFormatMedium:
           outcome = DoFormatMedium(cdb);
           break;
-        case 0x4d:
+        case op::kLogSense:
           outcome = logPages_.LogSense(cdb, buffer, length, direction);
           break;
-        case 0xb8:
-        case 0xa5:
-        case 0x07:
+        case op::kReadElementStatus:
+        case op::kMoveMedium:
+        case op::kInitializeElementStatus:
           if (!changer_) {
             outcome = Outcome::Check(sense::kIllegalRequest, 0x20, 0x00);
-          } else if (cdb[0] == 0xb8) {
+          } else if (cdb[0] == op::kReadElementStatus) {
             outcome = changer_->ReadElementStatus(cdb, buffer, length, direction);
-          } else if (cdb[0] == 0xa5) {
+          } else if (cdb[0] == op::kMoveMedium) {
             outcome = changer_->MoveMedium(cdb);
           } else {
             outcome = Outcome::Good();  // the inventory is always known
