@@ -360,6 +360,19 @@ TEST(InitializeElementStatus, DecodesTwiceOnlyAfterACheckCondition) {
   }
 }
 
+// Like LOAD and UNLOAD it stores its own outcome, so GOOD leaves 0 behind an earlier CHECK
+// CONDITION; a step that failed before is still not reported as success.
+TEST(InitializeElementStatus, GoodStatusStoresZeroUnlessAStepFailed) {
+  for (const bool stepFailed : {false, true}) {
+    SCOPED_TRACE(stepFailed ? "after a failed step" : "after a CHECK CONDITION");
+    DriveBench bench(Library());
+    bench.run.exitCode = stepFailed ? 2 : 3;
+    bench.run.stepFailed = stepFailed;
+    InitializeElementStatus(bench.run, bench.task());
+    EXPECT_EQ(bench.run.exitCode, stepFailed ? 2 : 0);
+  }
+}
+
 class ChangerCli : public testing::CliTest {
  protected:
   const Strings kLibrary = {
