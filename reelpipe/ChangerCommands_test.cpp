@@ -485,6 +485,21 @@ TEST_F(ChangerCli, EveryStepOfTheChangerCommandsFailingInTurn) {
   }
 }
 
+// The progress text belongs to the command, not to its execution: a refused block that keeps
+// the command from going out still leaves it between the banner and " Complete.".
+TEST_F(ChangerCli, InitializeShowsItsProgressWhenItsBlockIsRefused) {
+  Strings options = kLibrary;
+  options.insert(options.end(), {"--fail", "initializeelementstatus:1:cdb"});
+  testing::ProcessResult result = Words(options, {"-v", "init"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out.rfind("*********** ERROR Setting CDB ***********\n\n"
+                             "Initializing Element Status ... Complete.\n",
+                             0),
+            0u)
+      << result.out;
+  EXPECT_TRUE(Traced("07").empty());
+}
+
 TEST_F(ChangerCli, WithoutAChangerTheLayoutIsEmptyAndTheReadsCoverNothing) {
   testing::ProcessResult result = Words({}, {"inventory"});
   EXPECT_EQ(result.status, 5);  // the drive refuses page 1Dh and the status reads
