@@ -184,10 +184,11 @@ void InitializeElementStatus(RunState& run, Task& task) {
   const ScsiResult result = RunScsiCommand(run, task, command);
 
   // Sense data of a command that did not run means nothing.
+  // GOOD stores 0, as LOAD does, unless a failed step must still show.
   if (result.executed) {
     int value = PrintSenseString(run, result.sense, true);
     if (result.taskStatus == kCheckCondition) value = PrintSenseString(run, result.sense, false);
-    if (value != 0) run.exitCode = value;
+    if (value != 0 || !run.stepFailed) run.exitCode = value;
   }
   if (!run.verbose) return;
   std::fputs(" Complete.\n", run.out);

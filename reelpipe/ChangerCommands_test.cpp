@@ -351,6 +351,19 @@ TEST(InitializeElementStatus, DecodesTwiceOnlyAfterACheckCondition) {
   }
 }
 
+// Like LOAD and UNLOAD it stores its own outcome, so GOOD leaves 0 behind an earlier CHECK
+// CONDITION; a step that failed before is still not reported as success.
+TEST(InitializeElementStatus, GoodStatusStoresZeroUnlessAStepFailed) {
+  for (const bool stepFailed : {false, true}) {
+    SCOPED_TRACE(stepFailed ? "after a failed step" : "after a CHECK CONDITION");
+    DriveBench bench(Library());
+    bench.run.exitCode = stepFailed ? 2 : 3;
+    bench.run.stepFailed = stepFailed;
+    InitializeElementStatus(bench.run, bench.task());
+    EXPECT_EQ(bench.run.exitCode, stepFailed ? 2 : 0);
+  }
+}
+
 class ChangerCli : public testing::CliTest {
  protected:
   const Strings kLibrary = {
@@ -461,6 +474,21 @@ TEST_F(ChangerCli, EveryStepOfTheChangerCommandsFailingInTurn) {
                                                        : "07";
     EXPECT_EQ(Traced(opcode).size(), c.sent);
   }
+}
+
+// The progress text belongs to the command, not to its execution: a refused block that keeps
+// the command from going out still leaves it between the banner and " Complete.".
+TEST_F(ChangerCli, InitializeShowsItsProgressWhenItsBlockIsRefused) {
+  Strings options = kLibrary;
+  options.insert(options.end(), {"--fail", "initializeelementstatus:1:cdb"});
+  testing::ProcessResult result = Words(options, {"-v", "init"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out.rfind("*********** ERROR Setting CDB ***********\n\n"
+                             "Initializing Element Status ... Complete.\n",
+                             0),
+            0u)
+      << result.out;
+  EXPECT_TRUE(Traced("07").empty());
 }
 
 TEST_F(ChangerCli, WithoutAChangerTheLayoutIsEmptyAndTheReadsCoverNothing) {

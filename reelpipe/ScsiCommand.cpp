@@ -82,9 +82,10 @@ ScsiResult RunScsiCommand(RunState& run, Task& task, const ScsiCommand& command)
     setRange();
     setTimeout();
   }
+  // What the command prints before it runs is printed even when it cannot go out.
+  if (command.beforeExecute) command.beforeExecute();
   if (!blockSet || !rangeSet) return ScsiResult{};
 
-  if (command.beforeExecute) command.beforeExecute();
   if (int rc = task.ExecuteTaskSync(result.sense, result.taskStatus, result.transferred); rc != 0) {
     StepFailed(run, spec, spec.executeFailed, rc);
     return ScsiResult{};

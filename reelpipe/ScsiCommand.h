@@ -21,7 +21,7 @@ struct ScsiCommand {
   std::array<uint8_t, 16> cdb{};  // zero except for what the builder fills in
   uint8_t* data = nullptr;        // one data range, or none
   uint32_t dataLength = 0;
-  std::function<void()> beforeExecute;  // runs between the set-up and the execution
+  std::function<void()> beforeExecute;  // runs after the set-up, also when nothing goes out
   std::optional<uint32_t> timeoutMs;    // the row's, unless the caller gives its own
 };
 

@@ -239,6 +239,11 @@ TEST(TapeCommands, TimeoutsAndThoseThatKeepThePreviousOne) {
       {[](RunState& r, Task& t) { Inquiry(r, t); }, op::kInquiry, 60000},
       {[](RunState& r, Task& t) { Unltfs(r, t); }, op::kFormatMedium, 1200000},
       {[](RunState& r, Task& t) { RequestTapeAlert(r, t); }, op::kLogSense, 300000},
+      {[](RunState& r, Task& t) { ForwardSpaceFilemark(r, t, -1); }, op::kSpace6, 1200000},
+      {[](RunState& r, Task& t) { SetBlock(r, t, 0); }, op::kModeSelect6, 60000},
+      {[](RunState& r, Task& t) { Unload(r, t); }, op::kLoadUnload, 1200000},
+      {[](RunState& r, Task& t) { Load(r, t); }, op::kLoadUnload, 1200000},
+      {[](RunState& r, Task& t) { Header_Read(r, t); }, op::kRead6, 60000},
   };
   for (const Step& step : steps) {
     step.command(bench.run, bench.task());
