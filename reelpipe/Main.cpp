@@ -48,6 +48,12 @@ int Run(RunState& run, int argc, char** argv, DriveLayer& drives) {
       IO_Write(run, *session.task);
       WriteFilemark(run, *session.task, 1);
     } else {
+      // "header" puts a tape record on standard output; the run's notes ("At BOT", the -v lines)
+      // would corrupt it, so they go to standard error instead.
+      if (run.command == 28) {
+        std::fflush(run.out);
+        run.out = run.err;
+      }
       RunCommandWord(run, *session.task);
     }
   }

@@ -268,12 +268,15 @@ TEST_F(TapeCli, WriteThenSpaceAndReadBackAcrossRuns) {
   EXPECT_EQ(words({"rewind"}).status, 0);
   Result header = words({"header"});
   EXPECT_EQ(header.status, 0);
-  EXPECT_TRUE(header.out == "At BOT\n" + first);
+  // Standard output holds the record alone; the note that the drive is at BOT goes elsewhere.
+  EXPECT_TRUE(header.out == first);
+  EXPECT_EQ(header.err, "At BOT\n");
   // The filemark after it: nothing to standard output, and the run says so.
   Result mark = words({"-v", "header"});
   EXPECT_EQ(mark.status, 99);
-  EXPECT_EQ(mark.err, "Filemark Detected - end of data.\n");
-  EXPECT_EQ(mark.out, "Density Code: 0x0 - default\nBlockSize: 0\n\n");
+  EXPECT_EQ(mark.err,
+            "Density Code: 0x0 - default\nBlockSize: 0\nFilemark Detected - end of data.\n\n");
+  EXPECT_EQ(mark.out, "");
   EXPECT_EQ(words({"tell"}).out, "At block 2\n");
 
   EXPECT_EQ(words({"bsf", "2"}).status, 0);
@@ -362,7 +365,8 @@ TEST_F(TapeCli, ReadAsksForBlocksInFixedBlockMode) {
     Result result = Words({"--block-length", length}, {"header"});
     EXPECT_EQ(Traced("08"), Strings{cdb});
     EXPECT_EQ(result.status, 8);  // the tape is blank
-    EXPECT_EQ(result.out, "At BOT\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "At BOT\n");
   }
 }
 

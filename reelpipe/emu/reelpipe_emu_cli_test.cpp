@@ -160,7 +160,7 @@ TEST_F(EmuCli, SuccessiveRunsActOnOneTape) {
   EXPECT_EQ(run({"rewind"}).status, 0);  // of partition 1
   Result header = run({"header"});
   EXPECT_EQ(header.status, 0);
-  EXPECT_EQ(header.out, "At BOT\n" + second);
+  EXPECT_EQ(header.out, second);
   EXPECT_EQ(run({"setpartition", "0"}).status, 0);
   EXPECT_EQ(run({"fsf", "1"}).status, 0);
   Result tell = run({"tell"});
@@ -170,7 +170,7 @@ TEST_F(EmuCli, SuccessiveRunsActOnOneTape) {
   EXPECT_EQ(run({"unload"}).status, 0);
   EXPECT_EQ(run({"tell"}).status, 2);
   EXPECT_EQ(run({"load"}).status, 0);
-  EXPECT_EQ(run({"header"}).out, "At BOT\n" + first.substr(0, 4096));
+  EXPECT_EQ(run({"header"}).out, first.substr(0, 4096));
 
   // Removing the LTFS format leaves one empty partition, and its side file only.
   EXPECT_EQ(run({"unltfs"}).status, 0);
