@@ -9,7 +9,7 @@ namespace mediasweep {
 namespace {
 constexpr std::string_view kAssetMarker = "<asset id=";
 constexpr std::string_view kSourceMarker = "src=\"file:";
-constexpr std::string_view kQuoteSpace = "\" ";
+constexpr std::string_view kClosingQuote = "\"";
 constexpr std::string_view kPathUrlStart = "<pathurl>";
 constexpr std::string_view kPathUrlEnd = "</pathurl>";
 constexpr size_t kFileOffsetInSource = 5;  // where "file:" begins inside the source marker
@@ -23,12 +23,13 @@ ResultList App::FCP_XMLExport(TextStream& stream) {
     // The source marker may stand anywhere after the asset marker, even in a later element.
     const size_t q = t.find(kSourceMarker, p + 1);
     if (q == std::string_view::npos) return kEndScan;
-    const std::optional<Delimited> url = ValueUpTo(t, q + kFileOffsetInSource, kQuoteSpace);
+    // A value in double quotes cannot hold one, so the first quote closes it, whatever follows
+    // (a space, or the "/>" of a <media-rep/>).
+    const std::optional<Delimited> url = ValueUpTo(t, q + kFileOffsetInSource, kClosingQuote);
     if (!url) return kEndScan;
     result.push_back(URLToPath(std::string(url->value)));
     DoEvents(10);
-    // Resumes eight bytes past the quote-and-space, so an asset marker starting there is skipped.
-    return url->endAt + 10;
+    return url->endAt + kClosingQuote.size();
   });
   return result;
 }

@@ -48,9 +48,14 @@ TEST_F(ReadersCli, ListsTheSourcesOfAnXmlExport) {
       "  <asset id=\"r2\" name=\"a b\" src=\"file:///Volumes/X/a%20b.mov\" start=\"0s\"/>\n"
       "  <asset id=\"r3\" name=\"c\" src=\"file://localhost/Volumes/X/c.mov\" start=\"0s\"/>\n"
       "  <asset id=\"r4\" name=\"a b\" src=\"file:///Volumes/X/a%20b.mov\" start=\"0s\"/>\n"
+      "  <asset id=\"r5\" name=\"d\" start=\"0s\">\n"
+      "    <media-rep kind=\"original-media\" src=\"file:///Volumes/X/d.mov\"/>\n  </asset>\n"
+      "  <asset id=\"r6\" name=\"e\"><media-rep src=\"file:///Volumes/X/e.mov\"/></asset>\n"
       "</resources>\n</fcpxml>\n");
   ProgramRun run = Run({"cut.fcpxml"});
-  EXPECT_EQ(Listing(run), "/Volumes/X/a b.mov\n/Volumes/X/c.mov\n/Volumes/X/a b.mov\n");
+  EXPECT_EQ(Listing(run),
+            "/Volumes/X/a b.mov\n/Volumes/X/c.mov\n/Volumes/X/a b.mov\n/Volumes/X/d.mov\n"
+            "/Volumes/X/e.mov\n");
   EXPECT_EQ(run.status, 0);
 
   dir.Write("work/empty.fcpxml", "<fcpxml><resources/></fcpxml>");
