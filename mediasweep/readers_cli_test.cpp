@@ -164,6 +164,19 @@ TEST_F(LibraryCli, ALibraryNameIsNeverShellSyntax) {
   EXPECT_FALSE(fs::exists(work + "/pwned"));
 }
 
+TEST_F(LibraryCli, AFolderNameThatIsNotUtf8KeepsItsLinksInAUtf8Locale) {
+  const std::string library = dir.MakeFolder("work/Show.fcpbundle");
+  const std::string media = library + "/Caf\xE9 2019/Original Media";  // Latin-1 e acute
+  fs::create_directories(media);
+  fs::create_symlink(a, media + "/1.mov");
+  dir.Write("media/b\xE9.mov", "x");
+  fs::create_symlink(dir.Path() + "/media/b\xE9.mov", media + "/2.mov");
+  environment.push_back("LC_ALL=C.UTF-8");
+  ProgramRun run = Run({"-a", "Show.fcpbundle"});
+  EXPECT_EQ(Listing(run), a + "\n" + dir.Path() + "/media/b\xE9.mov\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 // Soundtrack Pro documents are known by kind and application only, so the desktop must name both.
 class SoundTrackProCli : public ReadersCli {
  protected:
