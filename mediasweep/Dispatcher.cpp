@@ -94,6 +94,9 @@ ResultList App::MediaSweep(const std::string& path) {
     case SessionReader::FCPXMLSession:
       return withStream([&](TextStream& s) { return FCP_XMLSession(s); });
     case SessionReader::FCPXProject: {
+      // strings would wait for ever on a FIFO or read a device without end: whatever a stream
+      // refuses is refused here, before the command starts.
+      item->OpenAsTextStream()->Close();
       // The shell path is absolute and quoted, so no file name is read as an option or as syntax.
       const CommandRun references =
           RunAndWait("strings " + item->ShellPath() + " | grep rfile:", 1, 25);

@@ -120,11 +120,17 @@ TEST_F(CliTest, ProjectsWithoutRecordsAreErrors) {
 }
 
 TEST_F(CliTest, AFolderOrAPipeEndsInTheFailureHandler) {
-  dir.MakeFolder("work/folder.fcp");
-  ASSERT_EQ(mkfifo((work + "/pipe.fcp").c_str(), 0600), 0);
-  for (const char* name : {"folder.fcp", "pipe.fcp"}) {
+  // A FIFO project read through strings would wait for a writer for ever.
+  for (const char* name : {"folder.fcp", "folder.fcpproject"})
+    dir.MakeFolder("work/" + std::string(name));
+  for (const char* name : {"pipe.fcp", "pipe.fcpproject"})
+    ASSERT_EQ(mkfifo((work + "/" + name).c_str(), 0600), 0);
+  for (const char* name : {"folder.fcp", "pipe.fcp", "folder.fcpproject", "pipe.fcpproject"}) {
     ProgramRun run = Run({name});
-    EXPECT_NE(Listing(run).find("Something foul has occurred\n"), std::string::npos) << run.out;
+    const bool isPipe = std::string_view(name).starts_with("pipe");
+    EXPECT_EQ(Listing(run), "Something foul has occurred\ncannot open " + work + "/" + name +
+                                (isPipe ? ": not a regular file\n" : ": Is a directory\n"))
+        << name;
     EXPECT_EQ(run.status, 1);
   }
 }
