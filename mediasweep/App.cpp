@@ -36,12 +36,9 @@ int64_t App::Event_Run(const std::vector<std::string>& arguments) {
     Print("Error processing \"" + path + "\".");
     Quit(1);
   }
-  std::string text;
-  for (size_t i = 0; i < result.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += result[i];
-  }
-  Print(text);
+  // The entries joined by line feeds in one print, written entry by entry so a long list is
+  // not copied once more.
+  for (const std::string& entry : result) out_ << entry << '\n';
   Quit(0);
 }
 

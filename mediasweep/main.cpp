@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
   } catch (...) {
     unhandled(Failure("an unknown failure"));
   }
+  // A full disk or a closed pipe leaves a truncated list, which must not pass for success.
   std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;
   return status;
 }

@@ -44,6 +44,22 @@ TEST_F(CliTest, ListsAFinalCutPro7Project) {
   }
 }
 
+TEST_F(CliTest, AFailedWriteToStandardOutputIsAFailure) {
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += Record("/Media/clip" + std::to_string(i) + ".mov");
+  dir.Write("work/small.fcp", Record("/a"));
+  dir.Write("work/large.fcp", many);  // fails part way, not only at the last flush
+  for (const char* name : {"small.fcp", "large.fcp"}) {
+    for (const char* sink : {"/dev/full", "/dev/null"}) {
+      const ProgramRun run = test::RunProgram(
+          {"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" >") + sink, MEDIASWEEP_BIN, name},
+          environment, work);
+      EXPECT_EQ(run.status, std::string_view(sink) == "/dev/full" ? 1 : 0) << name << sink;
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
+
 TEST_F(CliTest, OnlyTheLastPathCounts) {
   dir.Write("work/show.fcp", Record("/a"));
   ProgramRun run = Run({"missing.fcp", "show.fcp"});
