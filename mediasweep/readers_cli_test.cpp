@@ -155,6 +155,18 @@ TEST_F(LibraryCli, ListsLinkedMediaOnlyWithTheOption) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST_F(LibraryCli, ALibraryReachedThroughALinkListsItsLinks) {
+  MakeLibrary("Show.fcpbundle");
+  fs::create_symlink(work + "/Show.fcpbundle", work + "/Link.fcpbundle");
+  fs::create_symlink("Link.fcpbundle", work + "/Chain.fcpbundle");
+  for (const std::string name : {"Link.fcpbundle", "Chain.fcpbundle"}) {
+    ProgramRun run = Run({"-a", name});
+    EXPECT_EQ(Listing(run),
+              a + "\n" + work + "/" + name + "/Event/Original Media/../../../offline/gone.mov\n");
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
 TEST_F(LibraryCli, ALibraryNameIsNeverShellSyntax) {
   const std::string name = "it's \"$HOME\" `touch pwned` ; $(id) \\x.fcpbundle";
   const std::string library = MakeLibrary(name);
