@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "platform/Failure.h"
 #include "platform/Shell.h"
 
 namespace mediasweep {
@@ -50,13 +51,32 @@ bool App::Event_UnhandledException(const std::exception& failure) {
 
 void App::DoEvents(int milliseconds) { background_.DoEvents(milliseconds); }
 
-App::CommandRun App::RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds) {
+namespace {
+// The shell's status for a command it cannot find.
+constexpr int kCommandNotFound = 127;
+}  // namespace
+
+App::CommandRun App::RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds,
+                                std::initializer_list<std::string_view> programs) {
+  // A pipe's status is that of its last command, so a missing first command (strings, find)
+  // would pass for a command that found nothing.
+  auto requireAll = [&] {
+    for (std::string_view program : programs) {
+      if (!Shell::CanFind(std::string(program)))
+        throw Failure("command not found: " + std::string(program));
+    }
+  };
+  requireAll();
   Shell shell(background_);
   shell.SetMode(mode);
   shell.Execute(commandLine);
   do {
     DoEvents(pauseMilliseconds);
   } while (shell.IsRunning());
+  if (shell.ExitCode() == kCommandNotFound) {
+    requireAll();
+    throw Failure("command not found in: " + commandLine);
+  }
   return {shell.ExitCode(), shell.Result()};
 }
 

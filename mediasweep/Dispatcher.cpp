@@ -99,7 +99,7 @@ ResultList App::MediaSweep(const std::string& path) {
       item->OpenAsTextStream()->Close();
       // The shell path is absolute and quoted, so no file name is read as an option or as syntax.
       const CommandRun references =
-          RunAndWait("strings " + item->ShellPath() + " | grep rfile:", 1, 25);
+          RunAndWait("strings " + item->ShellPath() + " | grep rfile:", 1, 25, {"strings", "grep"});
       if (references.exitCode != 0) {
         result.push_back("");
         return result;

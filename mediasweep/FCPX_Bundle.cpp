@@ -28,7 +28,7 @@ ResultList App::FCPX_Bundle(const std::string& libraryPath) {
     const CommandRun found =
         RunAndWait("find -H " + Shell::Quote(library->PosixPath()) + " -name '" + kOriginalMedia +
                        "' 2>/dev/null | grep '" + kOriginalMedia + "$'",
-                   0, 10);
+                   0, 10, {"find", "grep"});
 
     // A folder name holding a line break can make a line that names a folder elsewhere; only
     // lines within the library are taken.

@@ -180,6 +180,32 @@ TEST_F(CliTest, AFinalCutProXProjectWithoutReferencesGivesOneEmptyLine) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST_F(CliTest, AMissingCommandEndsInTheFailureHandlerNamingIt) {
+  const std::string nul(1, '\0');
+  dir.Write("work/p.fcpproject", "file:///a.mov?rfile:" + nul);
+  dir.MakeFolder("work/Lib.fcpbundle");
+  struct Case {
+    std::vector<std::string> present;
+    std::vector<std::string> arguments;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {{"grep", "find"}, {"p.fcpproject"}, "strings"},
+      {{"strings", "find"}, {"p.fcpproject"}, "grep"},
+      {{"grep"}, {"-a", "Lib.fcpbundle"}, "find"},
+  };
+  for (const Case& c : cases) {
+    const std::string bin = dir.MakeFolder("bin-without-" + c.missing);
+    for (const std::string& program : c.present)
+      std::filesystem::create_symlink("/usr/bin/" + program, bin + "/" + program);
+    environment.push_back("PATH=" + bin);
+    ProgramRun run = Run(c.arguments);
+    environment.pop_back();
+    EXPECT_EQ(Listing(run), "Something foul has occurred\ncommand not found: " + c.missing + "\n");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 TEST_F(CliTest, OnlyAFirstErrEntryIsAFailure) {
   const std::string nul(1, '\0');
   dir.Write("work/first.fcpproject", "Err?rfile:" + nul);

@@ -24,6 +24,8 @@ class Shell {
 
   // Quotes a text as one word that the shell takes literally.
   static std::string Quote(const std::string& text);
+  // Whether the shell would find a program of this name on its search path.
+  static bool CanFind(const std::string& program);
 
   struct Impl;
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -159,6 +161,27 @@ std::string Shell::Quote(const std::string& text) {
       quoted += c;
   }
   return quoted + "'";
+}
+
+bool Shell::CanFind(const std::string& program) {
+  auto runnable = [](const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+  };
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return runnable(program);
+  // The search path of /bin/sh when none is set.
+  const char* set = std::getenv("PATH");
+  const std::string path =
+      set != nullptr ? set : "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(path.find(':', start), path.size());
+    const std::string folder = path.substr(start, end - start);  // empty: the working folder
+    if (runnable((folder.empty() ? "." : folder) + "/" + program)) return true;
+    if (end == path.size()) return false;
+    start = end + 1;
+  }
 }
 
 void BackgroundCommands::DoEvents(int milliseconds) {
