@@ -80,7 +80,7 @@ App::CommandRun App::RunAndWait(const std::string& commandLine, int mode, int pa
   return {shell.ExitCode(), shell.Result()};
 }
 
-void App::Print(const std::string& text) { out_ << text << '\n'; }
+void App::Print(std::string_view text) { out_ << text << '\n'; }
 
 void App::Quit(int status) {
   out_.flush();

@@ -56,8 +56,8 @@ class App {
   };
   CommandRun RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds,
                         std::initializer_list<std::string_view> programs = {});
-  void Print(const std::string& text);  // one line feed after the text
-  [[noreturn]] void Quit(int status);   // throws RunEnded
+  void Print(std::string_view text);   // one line feed after the text
+  [[noreturn]] void Quit(int status);  // throws RunEnded
 
  private:
   std::string URLToPath(const std::string& url);

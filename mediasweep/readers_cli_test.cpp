@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/GzipForTests.h"
 #include "testing/TestSupport.h"
 #include "testing/XdgTestFolder.h"
 
@@ -106,18 +107,31 @@ TEST_F(ReadersCli, ReadsAPremiereProProjectWithItsBetaStageLines) {
   EXPECT_EQ(run.status, 0);
 }
 
-TEST_F(ReadersCli, ACompressedPremiereProProjectIsReportedNotExpanded) {
-  dir.Write("work/packed.prproj",
-            std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x09\x00", 13));
+TEST_F(ReadersCli, ExpandsACompressedPremiereProProject) {
+  const std::string project =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PremiereData Version=\"3\">\n"
+      "<Media><ActualMediaFilePath>/Volumes/X/a.mov</ActualMediaFilePath></Media>\n"
+      "<Media><ActualMediaFilePath>C:\\Media\\b.mov</ActualMediaFilePath></Media>\n"
+      "</PremiereData>\n";
+  const std::string packed = test::GzipMember(project);
+  dir.Write("work/packed.prproj", packed);
   ProgramRun run = Run({"packed.prproj"});
-  EXPECT_EQ(Listing(run).rfind("Loading XML content failed - 16\nSomething foul has occurred\n", 0),
-            0u)
-      << run.out;
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Listing(run), project + "\n" +
+                              "matched Media entry\nmatched child entry\n"
+                              "matched Media entry\nmatched child entry\n"
+                              "/Volumes/X/a.mov\nC:/Media/b.mov\n");
+  EXPECT_EQ(run.status, 0);
 
+  dir.Write("work/damaged.prproj", packed.substr(0, packed.size() - 10));
+  run = Run({"damaged.prproj"});
+  EXPECT_EQ(Listing(run).rfind("Something foul has occurred\ndamaged gzip data", 0), 0u) << run.out;
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(ReadersCli, APremiereProjectThatFailsToLoadIsWalkedAsFarAsItWasRead) {
   dir.Write("work/cut.prproj",
             "<P><Media><ActualMediaFilePath>/V/a</ActualMediaFilePath></Media><Med");
-  run = Run({"cut.prproj"});
+  ProgramRun run = Run({"cut.prproj"});
   EXPECT_EQ(Listing(run),
             "Loading XML content failed - 11\nmatched Media entry\nmatched child entry\n/V/a\n");
   EXPECT_EQ(run.status, 0);
