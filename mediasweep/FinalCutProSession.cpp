@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "App.h"
+#include "DistinctEntries.h"
 #include "MarkerScans.h"
 
 namespace mediasweep {
@@ -11,26 +12,27 @@ constexpr std::string_view kRenderFiles = "Render Files";
 }  // namespace
 
 ResultList App::FinalCutProSession(TextStream& stream) {
-  ResultList result;
+  DistinctEntries found;
+  std::string entry;
   const std::unique_ptr<FileBytes> file = stream.ReadWhole();
   const std::string_view bytes = file->View();
   ScanLengthPrefixed(bytes, kPosixPathMarker, [&](const LengthPrefixed& record) {
     DoEvents(10);
     // Only a value that is an absolute path counts; else the search goes on after the marker.
     if (record.valueAt >= bytes.size() || bytes[record.valueAt] != '/') return record.valueAt - 1;
-    std::string entry = "/Volumes";
-    entry.reserve(entry.size() + record.value.size());
+    entry = "/Volumes";
     for (char c : record.value) {
       if (c != '\0') entry += c;
     }
-    result.push_back(std::move(entry));
+    found.Add(entry);
     // Resumes on the path's last byte, so a marker that starts there is still found.
     return record.valueAt + record.length - 1;
   });
 
-  SortByBytes(result);
+  // Sorting, dropping the render files and then the repeats gives what dropping the render
+  // files from the sorted distinct entries gives.
+  ResultList result = found.TakeSorted();
   if (ExcludeRenders) RemoveEntriesContaining(result, kRenderFiles);
-  RemoveRepeats(result);
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "App.h"
+#include "DistinctEntries.h"
 #include "HFSToPath.h"
 #include "MarkerScans.h"
 
@@ -15,16 +16,14 @@ constexpr std::string_view kPathRecordMarkers[] = {
 
 ResultList App::LiveSession(TextStream& stream) {
   const std::unique_ptr<FileBytes> file = stream.ReadWhole();
-  ResultList result;
+  DistinctEntries found;
   ScanLengthPrefixed(file->View(), kPathRecordMarkers, [&](const LengthPrefixed& record) {
     // A length that runs past the end takes what is left, and the pass ends.
-    result.push_back(HFSToPath(record.value));
+    found.Add(HFSToPath(record.value));
     DoEvents(10);
     return record.valueAt + record.length;
   });
-  SortByBytes(result);
-  RemoveRepeats(result);
-  return result;
+  return found.TakeSorted();
 }
 
 }  // namespace mediasweep

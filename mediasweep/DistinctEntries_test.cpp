@@ -1,0 +1,39 @@
+#include "DistinctEntries.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace mediasweep {
+namespace {
+
+TEST(DistinctEntries, HoldsEachEntryOnceAndGivesThemSorted) {
+  DistinctEntries entries;
+  for (const char* entry : {"b", "\xC3\xA9", "B", "a", "b", "", "A", "a", ""}) entries.Add(entry);
+  EXPECT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries.TakeSorted(), (ResultList{"", "A", "B", "a", "b", "\xC3\xA9"}));
+  EXPECT_EQ(entries.size(), 0u);
+  entries.Add("again");
+  EXPECT_EQ(entries.TakeSorted(), ResultList{"again"});
+}
+
+TEST(DistinctEntries, ARepeatedRecordCostsOneEntry) {
+  DistinctEntries entries;
+  for (int i = 0; i < 1000000; ++i) entries.Add("/Volumes/a");
+  EXPECT_EQ(entries.size(), 1u);
+}
+
+TEST(DistinctEntries, ManyDistinctEntriesSurviveGrowing) {
+  DistinctEntries entries;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 99999; i >= 0; --i) entries.Add("/clip" + std::to_string(i));
+  }
+  const ResultList sorted = entries.TakeSorted();
+  ASSERT_EQ(sorted.size(), 100000u);
+  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+}
+
+}  // namespace
+}  // namespace mediasweep
