@@ -18,11 +18,12 @@ class DistinctEntries {
   ResultList TakeSorted();
 
  private:
-  size_t SlotOf(std::string_view entry) const;
+  size_t SlotOf(std::string_view entry, uint32_t hash) const;
   void Grow();
 
-  ResultList entries_;           // in the order of their first appearance
-  std::vector<uint32_t> slots_;  // open addressing: 0 is free, else an index into entries_ + 1
+  ResultList entries_;            // in the order of their first appearance
+  std::vector<uint32_t> hashes_;  // of each entry, so probing and growing rarely touch the text
+  std::vector<uint32_t> slots_;   // open addressing: 0 is free, else an index into entries_ + 1
 };
 
 }  // namespace mediasweep

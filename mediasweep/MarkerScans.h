@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "FindBytes.h"
+
 namespace mediasweep {
 
 inline constexpr size_t kEndScan = std::string_view::npos;
@@ -15,7 +17,7 @@ template <typename Visit>
 void ScanMarker(std::string_view bytes, std::string_view marker, Visit visit) {
   size_t p = 0;
   for (;;) {
-    const size_t m = bytes.find(marker, p);
+    const size_t m = FindBytes(bytes, marker, p);
     if (m == std::string_view::npos) return;
     p = visit(m);
     if (p == kEndScan) return;
@@ -30,7 +32,7 @@ struct Delimited {
 // The bytes from `from` up to the next end marker; none when no end marker follows.
 inline std::optional<Delimited> ValueUpTo(std::string_view bytes, size_t from,
                                           std::string_view endMarker) {
-  const size_t e = bytes.find(endMarker, from);
+  const size_t e = FindBytes(bytes, endMarker, from);
   if (e == std::string_view::npos) return std::nullopt;
   return Delimited{bytes.substr(from, e - from), e};
 }

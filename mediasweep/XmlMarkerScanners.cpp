@@ -21,7 +21,7 @@ ResultList App::FCP_XMLExport(TextStream& stream) {
   const std::string_view t = file->View();
   ScanMarker(t, kAssetMarker, [&](size_t p) {
     // The source marker may stand anywhere after the asset marker, even in a later element.
-    const size_t q = t.find(kSourceMarker, p + 1);
+    const size_t q = FindBytes(t, kSourceMarker, p + 1);
     if (q == std::string_view::npos) return kEndScan;
     // A value in double quotes cannot hold one, so the first quote closes it, whatever follows
     // (a space, or the "/>" of a <media-rep/>).

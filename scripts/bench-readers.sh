@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Times mediasweep on a generated ~200 MB Ableton Live set and a ~200 MB Final Cut Pro XML
-# interchange file, each with 100,000 path records, next to cat of the same file.
+# interchange file, each with 100,000 path records, next to cat of the same file: median wall
+# time and peak resident memory of $RUNS runs (5).
 # Usage: scripts/bench-readers.sh [path to mediasweep]   (default: build/bin/mediasweep)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin=${1:-"$root/build/bin/mediasweep"}
+source "$root/scripts/bench-measure.sh"
 records=100000
 live=$(mktemp /tmp/mediasweep-bench.XXXXXX.als)
 xml=$(mktemp /tmp/mediasweep-bench.XXXXXX.xml)
@@ -36,15 +38,6 @@ perl -e '
   print "</sequence>\n</xmeml>\n";
 ' "$records" >"$xml"
 
-TIMEFORMAT=%R
 for file in "$live" "$xml"; do
-  size=$(stat -c %s "$file")
-  cat "$file" >/dev/null  # both runs read from the page cache
-  cat_s=$( { time cat "$file" >/dev/null; } 2>&1 )
-  ms_s=$( { time "$bin" "$file" >/dev/null; } 2>&1 )
-  lines=$("$bin" "$file" | tail -n +3 | wc -l)
-  echo "file:        $file ($size bytes, $records records)"
-  echo "entries:     $lines"
-  echo "cat:         $cat_s s"
-  echo "mediasweep:  $ms_s s"
+  report "$file" "$bin"
 done
