@@ -1,7 +1,9 @@
 #include "DistinctEntries.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 
 namespace mediasweep {
@@ -33,18 +35,20 @@ void DistinctEntries::Add(std::string_view entry) {
   if (slots_[slot] != 0) return;
   if (entries_.size() >= std::numeric_limits<uint32_t>::max() - 1)
     throw std::length_error("too many distinct entries");
-  entries_.emplace_back(entry);
+  entries_.Add(entry);
   hashes_.push_back(hash);
   slots_[slot] = static_cast<uint32_t>(entries_.size());
 }
 
 ResultList DistinctEntries::TakeSorted() {
-  ResultList sorted = std::move(entries_);
-  entries_.clear();
   hashes_ = {};
   slots_ = {};
-  SortByBytes(sorted);
-  return sorted;
+  std::vector<uint32_t> order(entries_.size());
+  std::iota(order.begin(), order.end(), 0);
+  // std::string_view compares as unsigned bytes, as SortByBytes does.
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return entries_[a] < entries_[b]; });
+  return entries_.Take(order);
 }
 
 }  // namespace mediasweep

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PackedEntries.h"
 #include "ResultList.h"
 
 namespace mediasweep {
@@ -21,7 +22,7 @@ class DistinctEntries {
   size_t SlotOf(std::string_view entry, uint32_t hash) const;
   void Grow();
 
-  ResultList entries_;            // in the order of their first appearance
+  PackedEntries entries_;         // in the order of their first appearance
   std::vector<uint32_t> hashes_;  // of each entry, so probing and growing rarely touch the text
   std::vector<uint32_t> slots_;   // open addressing: 0 is free, else an index into entries_ + 1
 };

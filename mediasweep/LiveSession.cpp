@@ -15,14 +15,16 @@ constexpr std::string_view kPathRecordMarkers[] = {
 }  // namespace
 
 ResultList App::LiveSession(TextStream& stream) {
-  const std::unique_ptr<FileBytes> file = stream.ReadWhole();
   DistinctEntries found;
-  ScanLengthPrefixed(file->View(), kPathRecordMarkers, [&](const LengthPrefixed& record) {
-    // A length that runs past the end takes what is left, and the pass ends.
-    found.Add(HFSToPath(record.value));
-    DoEvents(10);
-    return record.valueAt + record.length;
-  });
+  {
+    const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+    ScanLengthPrefixed(file->View(), kPathRecordMarkers, [&](const LengthPrefixed& record) {
+      // A length that runs past the end takes what is left, and the pass ends.
+      found.Add(HFSToPath(record.value));
+      DoEvents(10);
+      return record.valueAt + record.length;
+    });
+  }  // the file is let go before the list is built
   return found.TakeSorted();
 }
 

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -10,6 +12,9 @@
 
 int main(int argc, char** argv) {
   using namespace mediasweep;
+  // Collectors grow by doubling; with a fixed threshold every outgrown large block goes back to
+  // the system instead of staying resident in the heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   std::vector<std::string> arguments(argv, argv + argc);
   int status = 1;
   auto types = MakeSystemFileTypes();
