@@ -47,6 +47,10 @@ class BackgroundCommands {
   void DoEvents(int milliseconds);
 
  private:
+  // After a termination signal: ends `waiting` and every background command, each with its
+  // process group, then the program as the signal asks.
+  void EndIfSignalled(Shell::Impl* waiting = nullptr);
+
   friend struct Shell::Impl;
   std::vector<Shell::Impl*> running_;
 };
