@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <numeric>
 #include <stdexcept>
 
 namespace mediasweep {
@@ -43,12 +42,15 @@ void DistinctEntries::Add(std::string_view entry) {
 ResultList DistinctEntries::TakeSorted() {
   hashes_ = {};
   slots_ = {};
-  std::vector<uint32_t> order(entries_.size());
-  std::iota(order.begin(), order.end(), 0);
+  // Views into the packed buffer sort without a look-up of the offsets at each comparison;
   // std::string_view compares as unsigned bytes, as SortByBytes does.
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return entries_[a] < entries_[b]; });
-  return entries_.Take(order);
+  std::vector<std::string_view> views(entries_.size());
+  for (size_t i = 0; i < views.size(); ++i) views[i] = entries_[i];
+  std::sort(views.begin(), views.end());
+  ResultList sorted(views.begin(), views.end());
+  views = {};
+  entries_ = {};
+  return sorted;
 }
 
 }  // namespace mediasweep

@@ -22,19 +22,22 @@ size_t FindPlain(const char* s, size_t start, size_t last, std::string_view mark
 }
 
 #if defined(__x86_64__)
-// Only positions where both the first and the last marker byte match are compared in full, so
+// Only positions where the first, second and last marker bytes match are compared in full, so
 // a first byte that is common in the text ("<" in XML) costs nothing extra; a search by the
 // first byte alone stops at every one of them. Each advances `i` past the blocks it searched.
 __attribute__((target("avx2"))) size_t FindAvx2(const char* s, size_t& i, size_t last,
                                                 std::string_view marker) {
   const size_t n = marker.size();
   const __m256i first = _mm256_set1_epi8(marker[0]);
+  const __m256i second = _mm256_set1_epi8(marker[1]);
   const __m256i end = _mm256_set1_epi8(marker[n - 1]);
   for (; i + 31 <= last; i += 32) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + n - 1));
-    auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, end))));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 1));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + n - 1));
+    auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, second)),
+        _mm256_cmpeq_epi8(c, end))));
     while (mask != 0) {
       const int bit = __builtin_ctz(mask);
       if (std::memcmp(s + i + bit + 1, marker.data() + 1, n - 2) == 0) return i + bit;
@@ -47,12 +50,15 @@ __attribute__((target("avx2"))) size_t FindAvx2(const char* s, size_t& i, size_t
 size_t FindSse2(const char* s, size_t& i, size_t last, std::string_view marker) {
   const size_t n = marker.size();
   const __m128i first = _mm_set1_epi8(marker[0]);
+  const __m128i second = _mm_set1_epi8(marker[1]);
   const __m128i end = _mm_set1_epi8(marker[n - 1]);
   for (; i + 15 <= last; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + n - 1));
-    auto mask = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, end))));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + n - 1));
+    auto mask = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second)),
+                      _mm_cmpeq_epi8(c, end))));
     while (mask != 0) {
       const int bit = __builtin_ctz(mask);
       if (std::memcmp(s + i + bit + 1, marker.data() + 1, n - 2) == 0) return i + bit;
