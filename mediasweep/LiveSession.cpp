@@ -18,12 +18,15 @@ ResultList App::LiveSession(TextStream& stream) {
   DistinctEntries found;
   {
     const std::unique_ptr<FileBytes> file = stream.ReadWhole();
-    ScanLengthPrefixed(file->View(), kPathRecordMarkers, [&](const LengthPrefixed& record) {
-      // A length that runs past the end takes what is left, and the pass ends.
-      found.Add(HFSToPath(record.value));
-      DoEvents(10);
-      return record.valueAt + record.length;
-    });
+    // The entries are sorted at the end, so the two passes may share one sweep.
+    ScanLengthPrefixedInOneSweep(file->View(), kPathRecordMarkers,
+                                 [&](const LengthPrefixed& record) {
+                                   // A length that runs past the end takes what is left, and the
+                                   // pass ends.
+                                   found.Add(HFSToPath(record.value));
+                                   DoEvents(10);
+                                   return record.valueAt + record.length;
+                                 });
   }  // the file is let go before the list is built
   return found.TakeSorted();
 }
