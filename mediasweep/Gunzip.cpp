@@ -29,7 +29,6 @@ class Inflater {
 
   std::string Expand(std::string_view in) {
     std::string out;
-    out.reserve(std::min<size_t>(in.size() * 4, size_t{1} << 30));
     size_t used = 0;  // input handed to zlib, which counts in 32 bits
     for (;;) {
       if (z_.avail_in == 0 && used < in.size()) {
@@ -38,12 +37,13 @@ class Inflater {
         z_.avail_in = static_cast<uInt>(chunk);
         used += chunk;
       }
-      if (out.size() == out.capacity()) out.reserve(out.capacity() * 2 + 65536);
+      // Room as large as what is already expanded, so the text is zeroed about once in all.
       const size_t before = out.size();
-      out.resize(out.capacity());
+      const auto room =
+          static_cast<uInt>(std::min<size_t>(std::max<size_t>(before, 65536), UINT_MAX));
+      out.resize(before + room);
       z_.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-      z_.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - before, UINT_MAX));
-      const uInt room = z_.avail_out;
+      z_.avail_out = room;
       const int status = inflate(&z_, Z_NO_FLUSH);
       out.resize(before + (room - z_.avail_out));
 

@@ -2,15 +2,6 @@
 
 namespace mediasweep {
 
-ResultList PackedEntries::Take(std::span<const uint32_t> order) {
-  ResultList list;
-  list.reserve(order.size());
-  for (uint32_t index : order) list.emplace_back((*this)[index]);
-  bytes_ = {};
-  ends_ = {};
-  return list;
-}
-
 ResultList PackedEntries::TakeInOrder() {
   ResultList list;
   list.reserve(size());

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +22,6 @@ class PackedEntries {
     const size_t begin = index == 0 ? 0 : ends_[index - 1];
     return std::string_view(bytes_).substr(begin, ends_[index] - begin);
   }
-  // The entries at the given indexes, in that order; the collector is left empty.
-  ResultList Take(std::span<const uint32_t> order);
   // Every entry in the order it was added; the collector is left empty.
   ResultList TakeInOrder();
 

@@ -12,10 +12,6 @@ TEST(PackedEntries, GivesBackEveryEntryExactly) {
   for (const std::string& entry : added) entries.Add(entry);
   ASSERT_EQ(entries.size(), added.size());
   EXPECT_EQ(entries[3], added[3]);
-  const uint32_t order[] = {4, 0, 1};
-  PackedEntries copy = entries;
-  EXPECT_EQ(copy.Take(order), (ResultList{added[4], "/a", ""}));
-  EXPECT_EQ(copy.size(), 0u);
   EXPECT_EQ(entries.TakeInOrder(), added);
   EXPECT_EQ(entries.TakeInOrder(), ResultList{});
 }
