@@ -39,16 +39,53 @@ void DistinctEntries::Add(std::string_view entry) {
   slots_[slot] = static_cast<uint32_t>(entries_.size());
 }
 
+namespace {
+
+// Eight bytes of an entry from `at` on, as a number that orders as the bytes do; missing bytes
+// count as 0, the lowest byte, so a shorter entry never orders after a longer one it begins.
+uint64_t KeyAt(std::string_view entry, size_t at) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    const size_t p = at + i;
+    key = (key << 8) | (p < entry.size() ? static_cast<unsigned char>(entry[p]) : 0u);
+  }
+  return key;
+}
+
+}  // namespace
+
 ResultList DistinctEntries::TakeSorted() {
   hashes_ = {};
   slots_ = {};
-  // Views into the packed buffer sort without a look-up of the offsets at each comparison;
+  // Paths share long beginnings ("/Volumes/Media/..."), so two comparisons of whole entries
+  // mostly compare the same bytes over again. The bytes right after what all entries share
+  // decide most comparisons as two numbers; only equal numbers compare the entries.
+  size_t shared = entries_.size() == 0 ? 0 : entries_[0].size();
+  for (size_t i = 1; i < entries_.size() && shared > 0; ++i) {
+    const std::string_view a = entries_[0], b = entries_[i];
+    size_t k = 0;
+    while (k < shared && k < b.size() && a[k] == b[k]) ++k;
+    shared = k;
+  }
+  struct Keyed {
+    uint64_t high, low;
+    std::string_view entry;
+  };
+  std::vector<Keyed> keyed(entries_.size());
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    const std::string_view e = entries_[i];
+    keyed[i] = {KeyAt(e, shared), KeyAt(e, shared + 8), e};
+  }
   // std::string_view compares as unsigned bytes, as SortByBytes does.
-  std::vector<std::string_view> views(entries_.size());
-  for (size_t i = 0; i < views.size(); ++i) views[i] = entries_[i];
-  std::sort(views.begin(), views.end());
-  ResultList sorted(views.begin(), views.end());
-  views = {};
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return a.entry < b.entry;
+  });
+  ResultList sorted;
+  sorted.reserve(keyed.size());
+  for (const Keyed& k : keyed) sorted.emplace_back(k.entry);
+  keyed = {};
   entries_ = {};
   return sorted;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 namespace mediasweep {
@@ -33,6 +34,24 @@ TEST(DistinctEntries, ManyDistinctEntriesSurviveGrowing) {
   ASSERT_EQ(sorted.size(), 100000u);
   EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+}
+
+TEST(DistinctEntries, SortsAsByteComparisonDoesWhateverTheEntriesShare) {
+  std::mt19937 random(3);
+  const std::string alphabet("/a\0\xFF", 4);
+  for (const std::string prefix : {"", "/Volumes/Media/Reel 007/clip-"}) {
+    DistinctEntries entries;
+    ResultList expected;
+    for (int i = 0; i < 3000; ++i) {
+      std::string entry = prefix;
+      for (size_t n = random() % 24; n > 0; --n) entry += alphabet[random() % alphabet.size()];
+      entries.Add(entry);
+      expected.push_back(entry);
+    }
+    SortByBytes(expected);
+    RemoveRepeats(expected);
+    EXPECT_EQ(entries.TakeSorted(), expected) << prefix;
+  }
 }
 
 }  // namespace
