@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "platform/Failure.h"
 #include "platform/Shell.h"
 
 namespace mediasweep {
@@ -36,12 +37,9 @@ int64_t App::Event_Run(const std::vector<std::string>& arguments) {
     Print("Error processing \"" + path + "\".");
     Quit(1);
   }
-  std::string text;
-  for (size_t i = 0; i < result.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += result[i];
-  }
-  Print(text);
+  // The entries joined by line feeds in one print, written entry by entry so a long list is
+  // not copied once more.
+  for (const std::string& entry : result) out_ << entry << '\n';
   Quit(0);
 }
 
@@ -53,17 +51,36 @@ bool App::Event_UnhandledException(const std::exception& failure) {
 
 void App::DoEvents(int milliseconds) { background_.DoEvents(milliseconds); }
 
-App::CommandRun App::RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds) {
+namespace {
+// The shell's status for a command it cannot find.
+constexpr int kCommandNotFound = 127;
+}  // namespace
+
+App::CommandRun App::RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds,
+                                std::initializer_list<std::string_view> programs) {
+  // A pipe's status is that of its last command, so a missing first command (strings, find)
+  // would pass for a command that found nothing.
+  auto requireAll = [&] {
+    for (std::string_view program : programs) {
+      if (!Shell::CanFind(std::string(program)))
+        throw Failure("command not found: " + std::string(program));
+    }
+  };
+  requireAll();
   Shell shell(background_);
   shell.SetMode(mode);
   shell.Execute(commandLine);
   do {
     DoEvents(pauseMilliseconds);
   } while (shell.IsRunning());
+  if (shell.ExitCode() == kCommandNotFound) {
+    requireAll();
+    throw Failure("command not found in: " + commandLine);
+  }
   return {shell.ExitCode(), shell.Result()};
 }
 
-void App::Print(const std::string& text) { out_ << text << '\n'; }
+void App::Print(std::string_view text) { out_ << text << '\n'; }
 
 void App::Quit(int status) {
   out_.flush();

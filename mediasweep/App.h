@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ResultList.h"
@@ -50,14 +52,16 @@ class App {
 
   void DoEvents(int milliseconds);
   // Runs a command line in the given runner mode and lets events run in pauses of the given
-  // length until it has ended.
+  // length until it has ended. A command that cannot be found raises a Failure that names it:
+  // one of `programs` missing before the start, or the shell's status 127.
   struct CommandRun {
     int exitCode;
     std::string output;
   };
-  CommandRun RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds);
-  void Print(const std::string& text);  // one line feed after the text
-  [[noreturn]] void Quit(int status);   // throws RunEnded
+  CommandRun RunAndWait(const std::string& commandLine, int mode, int pauseMilliseconds,
+                        std::initializer_list<std::string_view> programs = {});
+  void Print(std::string_view text);   // one line feed after the text
+  [[noreturn]] void Quit(int status);  // throws RunEnded
 
  private:
   std::string URLToPath(const std::string& url);

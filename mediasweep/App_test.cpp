@@ -61,5 +61,29 @@ TEST_F(AppTest, AFailureEndsInTheUnhandledExceptionHandler) {
   EXPECT_EQ(run.status, 1);
 }
 
+TEST_F(AppTest, ACommandTheShellCannotFindIsAFailure) {
+  EXPECT_EQ(app.RunAndWait("echo found", 0, 10, {"echo"}).output, "found\n");
+  for (int mode : {0, 1}) {
+    try {
+      app.RunAndWait("echo x | no-such-program-here", mode, 10);
+      ADD_FAILURE() << "no failure in mode " << mode;
+    } catch (const Failure& failure) {
+      EXPECT_STREQ(failure.what(), "command not found in: echo x | no-such-program-here");
+    }
+  }
+  EXPECT_THROW(app.RunAndWait("true", 0, 10, {"true", "no-such-program-here"}), Failure);
+}
+
+TEST(ShellCanFind, LooksAlongTheSearchPathLikeTheShell) {
+  test::TempDir dir;
+  const std::string plain = dir.Write("plain", "x");
+  const struct {
+    std::string program;
+    bool found;
+  } cases[] = {{"sh", true},   {"/bin/sh", true},   {"no-such-program-here", false},
+               {plain, false}, {dir.Path(), false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(Shell::CanFind(c.program), c.found) << c.program;
+}
+
 }  // namespace
 }  // namespace mediasweep

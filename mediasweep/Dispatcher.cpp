@@ -99,7 +99,11 @@ ResultList App::MediaSweep(const std::string& path) {
     case SessionReader::FCPXMLSession:
       return withStream([&](TextStream& s) { return FCP_XMLSession(s); });
     case SessionReader::FCPXProject: {
-      const CommandRun references = RunAndWait(ProjectReferencesCommand(*item), 1, 25);
+      // strings would wait for ever on a FIFO or read a device without end: whatever a stream
+      // refuses is refused here, before the command starts.
+      item->OpenAsTextStream()->Close();
+      const CommandRun references =
+          RunAndWait(ProjectReferencesCommand(*item), 1, 25, {"strings", "grep"});
       if (references.exitCode != 0) {
         result.push_back("");
         return result;

@@ -23,11 +23,12 @@ ResultList App::FCPX_Bundle(const std::string& libraryPath) {
   const std::optional<FileItem> library = FileItem::FromPosixPath(libraryPath);
   if (IncludeReferencedFiles && library) {
     // The library goes to the shell as one literal word, and absolute, so find never takes it
-    // for an option. find does not follow links, so link loops cannot trap it.
+    // for an option. -H follows a library given through a link, and no link below it, so link
+    // loops cannot trap the search.
     const CommandRun found =
-        RunAndWait("find " + Shell::Quote(library->PosixPath()) + " -name '" + kOriginalMedia +
+        RunAndWait("find -H " + Shell::Quote(library->PosixPath()) + " -name '" + kOriginalMedia +
                        "' 2>/dev/null | grep '" + kOriginalMedia + "$'",
-                   0, 10);
+                   0, 10, {"find", "grep"});
 
     // A folder name holding a line break can make a line that names a folder elsewhere; only
     // lines within the library are taken.

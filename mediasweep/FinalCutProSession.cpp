@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "App.h"
+#include "DistinctEntries.h"
 #include "HFSToPath.h"
 #include "LineSplitting.h"
 #include "MarkerScans.h"
@@ -46,45 +47,53 @@ bool IsNoPath(std::string_view line) {
 }  // namespace
 
 ResultList App::FinalCutProSession(TextStream& stream) {
-  ResultList result;
-  const std::unique_ptr<FileBytes> file = stream.ReadWhole();
-  const std::string_view bytes = file->View();
-  ScanLengthPrefixed(bytes, kPosixPathMarker, [&](const LengthPrefixed& record) {
-    DoEvents(10);
-    // Only a value that is an absolute path counts; else the search goes on after the marker.
-    if (record.valueAt >= bytes.size() || bytes[record.valueAt] != '/') return record.valueAt - 1;
-    std::string entry = "/Volumes";
-    entry.reserve(entry.size() + record.value.size());
-    for (char c : record.value) {
-      if (c != '\0') entry += c;
-    }
-    result.push_back(std::move(entry));
-    // Resumes on the path's last byte, so a marker that starts there is still found.
-    return record.valueAt + record.length - 1;
-  });
+  DistinctEntries found;
+  {
+    std::string entry;
+    const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+    const std::string_view bytes = file->View();
+    ScanLengthPrefixed(bytes, kPosixPathMarker, [&](const LengthPrefixed& record) {
+      DoEvents(10);
+      // Only a value that is an absolute path counts; else the search goes on after the marker.
+      if (record.valueAt >= bytes.size() || bytes[record.valueAt] != '/') return record.valueAt - 1;
+      entry = "/Volumes";
+      std::string_view rest = record.value;
+      for (size_t nul; (nul = rest.find('\0')) != std::string_view::npos;) {
+        entry += rest.substr(0, nul);
+        rest.remove_prefix(nul + 1);
+      }
+      entry += rest;
+      found.Add(entry);
+      // Resumes on the path's last byte, so a marker that starts there is still found.
+      return record.valueAt + record.length - 1;
+    });
+  }  // the file is let go before the list is built
 
-  SortByBytes(result);
+  // Sorting, dropping the render files and then the repeats gives what dropping the render
+  // files from the sorted distinct entries gives.
+  ResultList result = found.TakeSorted();
   if (ExcludeRenders) RemoveEntriesContaining(result, kRenderFiles);
-  RemoveRepeats(result);
   return result;
 }
 
 ResultList App::FinalCutProSession1(TextStream& stream) {
-  ResultList result;
-  const std::unique_ptr<FileBytes> file = stream.ReadWhole();
-  ScanLengthPrefixed(file->View(), kFixedMarkers, [&](const LengthPrefixed& record) {
-    // A marker with no length byte gives "/Volumes/"; nothing after it can hold another marker.
-    result.push_back(HFSToPath(record.value));
-    DoEvents(10);
-    // Resumes inside the record, four bytes before its end, so a marker among the path's last
-    // four bytes is still found.
-    return record.markerAt + 4 + record.length;
-  });
+  DistinctEntries found;
+  {
+    const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+    ScanLengthPrefixed(file->View(), kFixedMarkers, [&](const LengthPrefixed& record) {
+      // A marker with no length byte gives "/Volumes/"; nothing after it can hold another marker.
+      found.Add(HFSToPath(record.value));
+      DoEvents(10);
+      // Resumes inside the record, four bytes before its end, so a marker among the path's last
+      // four bytes is still found.
+      return record.markerAt + 4 + record.length;
+    });
+  }  // the file is let go before the list is built
 
-  SortByBytes(result);
-  // Render files go whatever the options say.
+  // Render files go whatever the options say; dropping them from the sorted distinct entries
+  // gives what sorting, dropping them and then the repeats gives.
+  ResultList result = found.TakeSorted();
   RemoveEntriesContaining(result, kRenderFiles);
-  RemoveRepeats(result);
   return result;
 }
 
@@ -103,7 +112,8 @@ ResultList App::FinalCutProSessionBad(TextStream& stream) {
 }
 
 ResultList App::FinalCutProSessionNew(const FileItem& item) {
-  const CommandRun strings = RunAndWait(StringsPipeline(item, "grep : | grep -v ::"), 2, 25);
+  const CommandRun strings =
+      RunAndWait(StringsPipeline(item, "grep : | grep -v ::"), 2, 25, {"strings", "grep"});
   ResultList result = SplitAtLineFeedsKeepingAll(strings.output);
   DoEvents(25);
   std::erase_if(result, [](const std::string& line) { return IsNoPath(line); });

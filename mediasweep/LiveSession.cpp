@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "App.h"
+#include "DistinctEntries.h"
 #include "HFSToPath.h"
 #include "LineSplitting.h"
 #include "MarkerScans.h"
@@ -27,21 +28,25 @@ bool IsNoPath(std::string_view line) {
 }  // namespace
 
 ResultList App::LiveSession(TextStream& stream) {
-  const std::unique_ptr<FileBytes> file = stream.ReadWhole();
-  ResultList result;
-  ScanLengthPrefixed(file->View(), kPathRecordMarkers, [&](const LengthPrefixed& record) {
-    // A length that runs past the end takes what is left, and the pass ends.
-    result.push_back(HFSToPath(record.value));
-    DoEvents(10);
-    return record.valueAt + record.length;
-  });
-  SortByBytes(result);
-  RemoveRepeats(result);
-  return result;
+  DistinctEntries found;
+  {
+    const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+    // The entries are sorted at the end, so the two passes may share one sweep.
+    ScanLengthPrefixedInOneSweep(file->View(), kPathRecordMarkers,
+                                 [&](const LengthPrefixed& record) {
+                                   // A length that runs past the end takes what is left, and the
+                                   // pass ends.
+                                   found.Add(HFSToPath(record.value));
+                                   DoEvents(10);
+                                   return record.valueAt + record.length;
+                                 });
+  }  // the file is let go before the list is built
+  return found.TakeSorted();
 }
 
 ResultList App::LiveSessionOld(const FileItem& item) {
-  const CommandRun strings = RunAndWait(StringsPipeline(item, "grep :"), 2, 25);
+  const CommandRun strings =
+      RunAndWait(StringsPipeline(item, "grep :"), 2, 25, {"strings", "grep"});
   ResultList result = SplitAtLineFeedsKeepingAll(strings.output);
   DoEvents(25);
   std::erase_if(result, [](const std::string& line) { return IsNoPath(line); });

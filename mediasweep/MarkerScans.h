@@ -1,10 +1,14 @@
 #pragma once
 // Forward-only scans of a byte text for markers. Each visitor returns where the search goes on
 // (kEndScan stops it), so every reader states its own resume rule.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "FindBytes.h"
 
 namespace mediasweep {
 
@@ -15,7 +19,7 @@ template <typename Visit>
 void ScanMarker(std::string_view bytes, std::string_view marker, Visit visit) {
   size_t p = 0;
   for (;;) {
-    const size_t m = bytes.find(marker, p);
+    const size_t m = FindBytes(bytes, marker, p);
     if (m == std::string_view::npos) return;
     p = visit(m);
     if (p == kEndScan) return;
@@ -30,7 +34,7 @@ struct Delimited {
 // The bytes from `from` up to the next end marker; none when no end marker follows.
 inline std::optional<Delimited> ValueUpTo(std::string_view bytes, size_t from,
                                           std::string_view endMarker) {
-  const size_t e = bytes.find(endMarker, from);
+  const size_t e = FindBytes(bytes, endMarker, from);
   if (e == std::string_view::npos) return std::nullopt;
   return Delimited{bytes.substr(from, e - from), e};
 }
@@ -57,19 +61,45 @@ struct LengthPrefixed {
 // One pass over the whole text per marker, in the order given, so one pass finds its marker
 // inside a value that another pass skipped over. The byte after a marker is the length of the
 // value that follows it; visit(record) gives the resume position within the pass.
+inline LengthPrefixed LengthPrefixedAt(std::string_view bytes, size_t m, size_t markerSize) {
+  const size_t lengthAt = m + markerSize;
+  const bool hasLength = lengthAt < bytes.size();
+  const size_t length = hasLength ? static_cast<unsigned char>(bytes[lengthAt]) : 0;
+  const size_t valueAt = lengthAt + 1;
+  const std::string_view value =
+      valueAt < bytes.size() ? bytes.substr(valueAt, length) : std::string_view();
+  return LengthPrefixed{m, hasLength, length, valueAt, value};
+}
+
 template <typename Visit>
 void ScanLengthPrefixed(std::string_view bytes, std::span<const std::string_view> markers,
                         Visit visit) {
   for (std::string_view marker : markers) {
-    ScanMarker(bytes, marker, [&](size_t m) {
-      const size_t lengthAt = m + marker.size();
-      const bool hasLength = lengthAt < bytes.size();
-      const size_t length = hasLength ? static_cast<unsigned char>(bytes[lengthAt]) : 0;
-      const size_t valueAt = lengthAt + 1;
-      const std::string_view value =
-          valueAt < bytes.size() ? bytes.substr(valueAt, length) : std::string_view();
-      return visit(LengthPrefixed{m, hasLength, length, valueAt, value});
-    });
+    ScanMarker(bytes, marker,
+               [&](size_t m) { return visit(LengthPrefixedAt(bytes, m, marker.size())); });
+  }
+}
+
+// The same passes with the same records, made in one sweep through the text a window at a
+// time, so a large file is read from memory once rather than once per marker. Only the order
+// of the visits across passes differs: for readers that sort their entries afterwards.
+template <typename Visit>
+void ScanLengthPrefixedInOneSweep(std::string_view bytes, std::span<const std::string_view> markers,
+                                  Visit visit) {
+  constexpr size_t kWindow = 256 * 1024;
+  std::vector<size_t> resume(markers.size(), 0);  // each pass's search position
+  for (size_t window = 0; window < bytes.size(); window += kWindow) {
+    const size_t windowEnd = std::min(bytes.size(), window + kWindow);
+    for (size_t k = 0; k < markers.size(); ++k) {
+      const std::string_view marker = markers[k];
+      // Matches that begin inside the window, wherever they end.
+      const std::string_view clipped = bytes.substr(0, windowEnd + marker.size() - 1);
+      while (resume[k] != kEndScan) {
+        const size_t m = FindBytes(clipped, marker, std::max(resume[k], window));
+        if (m == std::string_view::npos) break;
+        resume[k] = visit(LengthPrefixedAt(bytes, m, marker.size()));
+      }
+    }
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace mediasweep {
@@ -96,6 +99,37 @@ TEST(MarkerScans, LengthPrefixedPassesOnePerMarker) {
             (std::vector<Seen>{{'M', 0, true, "ab"}}));
   EXPECT_EQ(collect("xM"), (std::vector<Seen>{{'M', 1, false, ""}}));
   EXPECT_EQ(collect("M\xFF"), (std::vector<Seen>{{'M', 0, true, ""}}));
+}
+
+// The one-sweep scan visits exactly the records of the passes made one after the other,
+// whatever the windows cut through: records, markers inside values, lengths past the end.
+TEST(MarkerScans, OneSweepFindsTheRecordsOfTheSeparatePasses) {
+  std::mt19937 random(8);
+  const std::string_view markers[] = {"\xFC\x00\x02\x00"sv, "\x11\x00\x02\x00"sv};
+  for (int round = 0; round < 20; ++round) {
+    std::string text;
+    while (text.size() < 700000) {
+      const unsigned pick = random() % 8;
+      if (pick < 2) text += markers[pick];
+      text += static_cast<char>(pick < 2 ? random() % 256 : random() % 4);
+    }
+    text.resize(text.size() - random() % 6);  // ends inside a record now and then
+    using Visit = std::tuple<size_t, size_t, std::string_view>;
+    auto collect = [](auto scan, std::string_view bytes, std::span<const std::string_view> m) {
+      std::vector<Visit> visits;
+      scan(bytes, m, [&](const LengthPrefixed& r) {
+        visits.emplace_back(r.markerAt, r.length, r.value);
+        return r.valueAt + r.length;
+      });
+      std::sort(visits.begin(), visits.end());
+      return visits;
+    };
+    const auto separate = collect([](auto... a) { ScanLengthPrefixed(a...); }, text, markers);
+    const auto oneSweep =
+        collect([](auto... a) { ScanLengthPrefixedInOneSweep(a...); }, text, markers);
+    ASSERT_GT(separate.size(), 1000u);
+    ASSERT_EQ(oneSweep, separate) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "App.h"
+#include "Gunzip.h"
 #include "platform/Failure.h"
 
 namespace mediasweep {
@@ -51,11 +52,17 @@ ResultList App::PPCS6_XMLSession(const std::string&, TextStream& stream) {
 
   pugi::xml_document document;
   {
-    const std::string text = stream.ReadAll();
+    const std::unique_ptr<FileBytes> file = stream.ReadWhole();
+    std::string_view text = file->View();
+    // Projects are stored gzip-compressed; the expanded text is the project's text.
+    std::string expanded;
+    if (StartsWithGzipMagic(text)) {
+      expanded = Gunzip(text);
+      text = expanded;
+    }
     const pugi::xml_parse_result load = document.load_buffer(text.data(), text.size());
     if (load.status == pugi::status_ok) {
-      stream.Rewind();
-      if (StageCode != 3) Print(stream.ReadAll());
+      if (StageCode != 3) Print(text);
     } else {
       Print("Loading XML content failed - " + std::to_string(static_cast<int>(load.status)));
     }

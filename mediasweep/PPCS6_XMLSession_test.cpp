@@ -5,22 +5,12 @@
 
 #include "App.h"
 #include "platform/Failure.h"
+#include "testing/GzipForTests.h"
 #include "testing/MemoryTextStream.h"
 #include "testing/TestSupport.h"
 
 namespace mediasweep {
 namespace {
-
-// Counts the rewinds, to show that the printed text is read again from the first byte.
-class CountingStream : public MemoryTextStream {
- public:
-  using MemoryTextStream::MemoryTextStream;
-  void Rewind() override {
-    ++rewinds;
-    MemoryTextStream::Rewind();
-  }
-  int rewinds = 0;
-};
 
 std::string Project(const std::string& mediaElements) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PremiereData Version=\"3\">\n" +
@@ -35,18 +25,16 @@ std::string Media(const std::string& path) {
 struct Outcome {
   ResultList result;
   std::string printed;
-  int rewinds;
 };
 
 Outcome Read(const std::string& text, int stageCode) {
   std::ostringstream out;
   test::FakeFileTypes types;
   App app(out, types, stageCode);
-  CountingStream stream(text);
+  MemoryTextStream stream(text);
   Outcome run;
   run.result = app.PPCS6_XMLSession("/folder", stream);
   run.printed = out.str();
-  run.rewinds = stream.rewinds;
   return run;
 }
 
@@ -59,7 +47,6 @@ TEST(PPCS6_XMLSession, BetaStagePrintsTheTextAndEachMatch) {
   EXPECT_EQ(run.printed, text + "\n" +
                              "matched Media entry\nmatched child entry\n"
                              "matched Media entry\nmatched child entry\n");
-  EXPECT_EQ(run.rewinds, 1);
 }
 
 TEST(PPCS6_XMLSession, FinalStagePrintsNothing) {
@@ -135,16 +122,13 @@ TEST(PPCS6_XMLSession, AFailedLoadPrintsItsNumberAndWalksWhatWasRead) {
     const Outcome run = Read(cut, stage);
     EXPECT_EQ(run.printed.rfind("Loading XML content failed - ", 0), 0u) << run.printed;
     EXPECT_EQ(run.printed.find("<Root>"), std::string::npos);  // the text is not printed
-    EXPECT_EQ(run.rewinds, 0);
     EXPECT_EQ(run.result.front(), "/V/a");
   }
   EXPECT_EQ(Read(cut, 3).printed, "Loading XML content failed - 11\n");
 }
 
 TEST(PPCS6_XMLSession, ATextWithoutRootEndsTheRunWithAFailure) {
-  // A compressed project is not expanded: nothing loads, and the walk finds no root.
-  const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x09\x00", 13);
-  for (const std::string& text : {gzip, std::string(), std::string("just text")}) {
+  for (const std::string& text : {std::string(), std::string("just text")}) {
     std::ostringstream out;
     test::FakeFileTypes types;
     App app(out, types, 2);
@@ -152,6 +136,23 @@ TEST(PPCS6_XMLSession, ATextWithoutRootEndsTheRunWithAFailure) {
     EXPECT_THROW(app.PPCS6_XMLSession("", stream), Failure);
     EXPECT_EQ(out.str(), "Loading XML content failed - 16\n");
   }
+}
+
+TEST(PPCS6_XMLSession, ExpandsACompressedProjectAndPrintsTheExpandedText) {
+  const std::string text = Project(Media("/Volumes/X/a.mov"));
+  std::ostringstream out;
+  test::FakeFileTypes types;
+  App app(out, types, 2);
+  MemoryTextStream packed(test::GzipMember(text));
+  EXPECT_EQ(app.PPCS6_XMLSession("", packed), List{"/Volumes/X/a.mov"});
+  EXPECT_EQ(out.str(), text + "\nmatched Media entry\nmatched child entry\n");
+
+  // Cut short: a failed read, before anything is printed.
+  out.str("");
+  const std::string whole = test::GzipMember(text);
+  MemoryTextStream cut(whole.substr(0, whole.size() / 2));
+  EXPECT_THROW(app.PPCS6_XMLSession("", cut), Failure);
+  EXPECT_EQ(out.str(), "");
 }
 
 TEST(PPCS6_XMLSession, ReadsAProjectStoredInUtf16) {

@@ -50,21 +50,30 @@ TEST_F(XmlMarkerScanners, ExportSearchesTheSourceBeyondItsAssetElement) {
             List{"/V/c.mov"});
 }
 
-TEST_F(XmlMarkerScanners, ExportResumesTenBytesPastTheQuoteAndSpace) {
-  const std::string first = R"(<asset id=1 src="file:///V/a" )";
-  const std::string second = R"(<asset id=2 src="file:///V/b" )";
-  // After the quote-and-space: 7 bytes put the next asset marker at R + 9, 8 bytes at R + 10.
-  EXPECT_EQ(Export(first + "1234567" + second), List{"/V/a"});
-  EXPECT_EQ(Export(first + "12345678" + second), (List{"/V/a", "/V/b"}));
+TEST_F(XmlMarkerScanners, ExportValueEndsAtItsClosingQuoteWhateverFollows) {
+  // Since FCPXML 1.9 the source sits on <media-rep .../>, its quote followed by "/>" or ">".
+  const std::string export110 =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n"
+      "<fcpxml version=\"1.10\">\n <resources>\n"
+      "  <asset id=\"r2\" name=\"a\" start=\"0s\" hasVideo=\"1\">\n"
+      "   <media-rep kind=\"original-media\" src=\"file:///Volumes/X/a%20b.mov\"/>\n"
+      "  </asset>\n"
+      "  <asset id=\"r3\" name=\"b\" start=\"0s\">\n"
+      "   <media-rep kind=\"original-media\" sig=\"0F\" src=\"file:///Volumes/X/b.mov\">\n"
+      "    <bookmark>Ym9vaw==</bookmark>\n   </media-rep>\n  </asset>\n"
+      "  <asset id=\"r4\" name=\"c\"><media-rep src=\"file:///Volumes/X/c.mov\"/></asset>\n"
+      " </resources>\n</fcpxml>\n";
+  EXPECT_EQ(Export(export110),
+            (List{"/Volumes/X/a b.mov", "/Volumes/X/b.mov", "/Volumes/X/c.mov"}));
+  // The search resumes right after the quote, so an asset marker directly behind it counts.
+  EXPECT_EQ(Export(R"(<asset id=1 src="file:///V/a"<asset id=2 src="file:///V/b">)"),
+            (List{"/V/a", "/V/b"}));
 }
 
 TEST_F(XmlMarkerScanners, ExportEndsWhereAMarkerIsMissingOrDiffers) {
-  // No quote-and-space after the source: the scan ends and the entries before remain.
-  EXPECT_EQ(
-      Export(R"(<asset id="1" src="file:///V/a" duration="1s"/><asset id="2" src="file:///V/b"/>)"),
-      List{"/V/a"});
-  // A closing quote followed by "/>" runs on to the next quote followed by a space.
-  EXPECT_EQ(Export(R"(<asset id="1" src="file:///V/a"/><x y="z" />)"), List{""});
+  // No closing quote after the last source: the scan ends and the entries before remain.
+  EXPECT_EQ(Export(R"(<asset id="1" src="file:///V/a"/><asset id="2" src="file:///V/b)"),
+            List{"/V/a"});
   // Single quotes, another first attribute, two spaces, other letter case: nothing found.
   for (const char* text :
        {R"(<asset id="1" src='file:///V/a' />)", R"(<asset name="n" id="1" src="file:///V/a" />)",

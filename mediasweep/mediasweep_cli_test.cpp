@@ -1,11 +1,16 @@
 // Runs the real program with files made here and checks its output, its error output and its
 // status.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "platform/Shell.h"
 #include "testing/TestSupport.h"
 #include "testing/XdgTestFolder.h"
 
@@ -41,6 +46,22 @@ TEST_F(CliTest, ListsAFinalCutPro7Project) {
     run = Run(arguments);
     EXPECT_EQ(Listing(run), "/Volumes/Media/a.mov\n/Volumes/Media/b.mov\n");
     EXPECT_EQ(run.status, 0);
+  }
+}
+
+TEST_F(CliTest, AFailedWriteToStandardOutputIsAFailure) {
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += Record("/Media/clip" + std::to_string(i) + ".mov");
+  dir.Write("work/small.fcp", Record("/a"));
+  dir.Write("work/large.fcp", many);  // fails part way, not only at the last flush
+  for (const char* name : {"small.fcp", "large.fcp"}) {
+    for (const char* sink : {"/dev/full", "/dev/null"}) {
+      const ProgramRun run = test::RunProgram(
+          {"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" >") + sink, MEDIASWEEP_BIN, name},
+          environment, work);
+      EXPECT_EQ(run.status, std::string_view(sink) == "/dev/full" ? 1 : 0) << name << sink;
+      EXPECT_EQ(run.err, "");
+    }
   }
 }
 
@@ -120,11 +141,17 @@ TEST_F(CliTest, ProjectsWithoutRecordsAreErrors) {
 }
 
 TEST_F(CliTest, AFolderOrAPipeEndsInTheFailureHandler) {
-  dir.MakeFolder("work/folder.fcp");
-  ASSERT_EQ(mkfifo((work + "/pipe.fcp").c_str(), 0600), 0);
-  for (const char* name : {"folder.fcp", "pipe.fcp"}) {
+  // A FIFO project read through strings would wait for a writer for ever.
+  for (const char* name : {"folder.fcp", "folder.fcpproject"})
+    dir.MakeFolder("work/" + std::string(name));
+  for (const char* name : {"pipe.fcp", "pipe.fcpproject"})
+    ASSERT_EQ(mkfifo((work + "/" + name).c_str(), 0600), 0);
+  for (const char* name : {"folder.fcp", "pipe.fcp", "folder.fcpproject", "pipe.fcpproject"}) {
     ProgramRun run = Run({name});
-    EXPECT_NE(Listing(run).find("Something foul has occurred\n"), std::string::npos) << run.out;
+    const bool isPipe = std::string_view(name).starts_with("pipe");
+    EXPECT_EQ(Listing(run), "Something foul has occurred\ncannot open " + work + "/" + name +
+                                (isPipe ? ": not a regular file\n" : ": Is a directory\n"))
+        << name;
     EXPECT_EQ(run.status, 1);
   }
 }
@@ -156,6 +183,92 @@ TEST_F(CliTest, AFinalCutProXProjectWithoutReferencesGivesOneEmptyLine) {
   ProgramRun run = Run({"p.fcpproject"});
   EXPECT_EQ(Listing(run), "\n");
   EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(CliTest, AMissingCommandEndsInTheFailureHandlerNamingIt) {
+  const std::string nul(1, '\0');
+  dir.Write("work/p.fcpproject", "file:///a.mov?rfile:" + nul);
+  dir.MakeFolder("work/Lib.fcpbundle");
+  struct Case {
+    std::vector<std::string> present;
+    std::vector<std::string> arguments;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {{"grep", "find"}, {"p.fcpproject"}, "strings"},
+      {{"strings", "find"}, {"p.fcpproject"}, "grep"},
+      {{"grep"}, {"-a", "Lib.fcpbundle"}, "find"},
+  };
+  for (const Case& c : cases) {
+    const std::string bin = dir.MakeFolder("bin-without-" + c.missing);
+    for (const std::string& program : c.present)
+      std::filesystem::create_symlink("/usr/bin/" + program, bin + "/" + program);
+    environment.push_back("PATH=" + bin);
+    ProgramRun run = Run(c.arguments);
+    environment.pop_back();
+    EXPECT_EQ(Listing(run), "Something foul has occurred\ncommand not found: " + c.missing + "\n");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+// The command sits in a process group of its own, out of reach of the terminal's Ctrl-C and of
+// timeout: mediasweep must end it before it ends itself as the signal asks.
+TEST_F(CliTest, ATerminationSignalEndsTheRunningCommandFirst) {
+  const std::string nul(1, '\0');
+  dir.Write("work/p.fcpproject", "file:///a.mov?rfile:" + nul);
+  dir.MakeFolder("work/Lib.fcpbundle");
+  struct Case {
+    int signal;
+    std::string program;  // stands in for the real one and never ends by itself
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {SIGTERM, "strings", {"p.fcpproject"}},  // waited for in the background
+      {SIGINT, "strings", {"p.fcpproject"}},
+      {SIGHUP, "find", {"-a", "Lib.fcpbundle"}},  // waited for in the foreground
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + strsignal(c.signal));
+    const std::string bin = dir.MakeFolder("bin-" + std::to_string(c.signal));
+    const std::string started = bin + "/started";
+    ASSERT_EQ(mkfifo(started.c_str(), 0600), 0);
+    dir.Write("bin-" + std::to_string(c.signal) + "/" + c.program,
+              "#!/bin/sh\necho $$ >" + Shell::Quote(started) + "\nexec /bin/sleep 600\n");
+    std::filesystem::permissions(bin + "/" + c.program, std::filesystem::perms::owner_all);
+    for (const char* real : {"grep", "strings", "find"}) {
+      if (real != c.program)
+        std::filesystem::create_symlink(std::string("/usr/bin/") + real, bin + "/" + real);
+    }
+    // Opened before the program starts, so the stand-in's write does not wait for a reader.
+    const int startedFd = open(started.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(startedFd, 0);
+
+    std::vector<std::string> env = environment;
+    env.push_back("PATH=" + bin);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), MEDIASWEEP_BIN);
+    const pid_t program = test::StartProgram(arguments, env, work);
+
+    pollfd ready{startedFd, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 20000), 1) << "the stand-in did not start";
+    char text[32] = {};
+    ASSERT_GT(read(startedFd, text, sizeof text - 1), 0);
+    close(startedFd);
+    const pid_t command = static_cast<pid_t>(std::stol(text));
+    const int commandGone = static_cast<int>(syscall(SYS_pidfd_open, command, 0));
+    ASSERT_GE(commandGone, 0);
+
+    ASSERT_EQ(kill(program, c.signal), 0);
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(program, &wstatus, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == c.signal) << wstatus;
+    pollfd gone{commandGone, POLLIN, 0};
+    if (poll(&gone, 1, 10000) != 1) {
+      ADD_FAILURE() << "the command was left running";
+      kill(command, SIGKILL);
+    }
+    close(commandGone);
+  }
 }
 
 TEST_F(CliTest, OnlyAFirstErrEntryIsAFailure) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/GzipForTests.h"
 #include "testing/TestSupport.h"
 #include "testing/XdgTestFolder.h"
 
@@ -48,9 +49,14 @@ TEST_F(ReadersCli, ListsTheSourcesOfAnXmlExport) {
       "  <asset id=\"r2\" name=\"a b\" src=\"file:///Volumes/X/a%20b.mov\" start=\"0s\"/>\n"
       "  <asset id=\"r3\" name=\"c\" src=\"file://localhost/Volumes/X/c.mov\" start=\"0s\"/>\n"
       "  <asset id=\"r4\" name=\"a b\" src=\"file:///Volumes/X/a%20b.mov\" start=\"0s\"/>\n"
+      "  <asset id=\"r5\" name=\"d\" start=\"0s\">\n"
+      "    <media-rep kind=\"original-media\" src=\"file:///Volumes/X/d.mov\"/>\n  </asset>\n"
+      "  <asset id=\"r6\" name=\"e\"><media-rep src=\"file:///Volumes/X/e.mov\"/></asset>\n"
       "</resources>\n</fcpxml>\n");
   ProgramRun run = Run({"cut.fcpxml"});
-  EXPECT_EQ(Listing(run), "/Volumes/X/a b.mov\n/Volumes/X/c.mov\n/Volumes/X/a b.mov\n");
+  EXPECT_EQ(Listing(run),
+            "/Volumes/X/a b.mov\n/Volumes/X/c.mov\n/Volumes/X/a b.mov\n/Volumes/X/d.mov\n"
+            "/Volumes/X/e.mov\n");
   EXPECT_EQ(run.status, 0);
 
   dir.Write("work/empty.fcpxml", "<fcpxml><resources/></fcpxml>");
@@ -101,18 +107,31 @@ TEST_F(ReadersCli, ReadsAPremiereProProjectWithItsBetaStageLines) {
   EXPECT_EQ(run.status, 0);
 }
 
-TEST_F(ReadersCli, ACompressedPremiereProProjectIsReportedNotExpanded) {
-  dir.Write("work/packed.prproj",
-            std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x09\x00", 13));
+TEST_F(ReadersCli, ExpandsACompressedPremiereProProject) {
+  const std::string project =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PremiereData Version=\"3\">\n"
+      "<Media><ActualMediaFilePath>/Volumes/X/a.mov</ActualMediaFilePath></Media>\n"
+      "<Media><ActualMediaFilePath>C:\\Media\\b.mov</ActualMediaFilePath></Media>\n"
+      "</PremiereData>\n";
+  const std::string packed = test::GzipMember(project);
+  dir.Write("work/packed.prproj", packed);
   ProgramRun run = Run({"packed.prproj"});
-  EXPECT_EQ(Listing(run).rfind("Loading XML content failed - 16\nSomething foul has occurred\n", 0),
-            0u)
-      << run.out;
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Listing(run), project + "\n" +
+                              "matched Media entry\nmatched child entry\n"
+                              "matched Media entry\nmatched child entry\n"
+                              "/Volumes/X/a.mov\nC:/Media/b.mov\n");
+  EXPECT_EQ(run.status, 0);
 
+  dir.Write("work/damaged.prproj", packed.substr(0, packed.size() - 10));
+  run = Run({"damaged.prproj"});
+  EXPECT_EQ(Listing(run).rfind("Something foul has occurred\ndamaged gzip data", 0), 0u) << run.out;
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(ReadersCli, APremiereProjectThatFailsToLoadIsWalkedAsFarAsItWasRead) {
   dir.Write("work/cut.prproj",
             "<P><Media><ActualMediaFilePath>/V/a</ActualMediaFilePath></Media><Med");
-  run = Run({"cut.prproj"});
+  ProgramRun run = Run({"cut.prproj"});
   EXPECT_EQ(Listing(run),
             "Loading XML content failed - 11\nmatched Media entry\nmatched child entry\n/V/a\n");
   EXPECT_EQ(run.status, 0);
@@ -150,6 +169,18 @@ TEST_F(LibraryCli, ListsLinkedMediaOnlyWithTheOption) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST_F(LibraryCli, ALibraryReachedThroughALinkListsItsLinks) {
+  MakeLibrary("Show.fcpbundle");
+  fs::create_symlink(work + "/Show.fcpbundle", work + "/Link.fcpbundle");
+  fs::create_symlink("Link.fcpbundle", work + "/Chain.fcpbundle");
+  for (const std::string name : {"Link.fcpbundle", "Chain.fcpbundle"}) {
+    ProgramRun run = Run({"-a", name});
+    EXPECT_EQ(Listing(run),
+              a + "\n" + work + "/" + name + "/Event/Original Media/../../../offline/gone.mov\n");
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
 TEST_F(LibraryCli, ALibraryNameIsNeverShellSyntax) {
   const std::string name = "it's \"$HOME\" `touch pwned` ; $(id) \\x.fcpbundle";
   const std::string library = MakeLibrary(name);
@@ -157,6 +188,19 @@ TEST_F(LibraryCli, ALibraryNameIsNeverShellSyntax) {
   EXPECT_EQ(Listing(run), a + "\n" + library + "/Event/Original Media/../../../offline/gone.mov\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(fs::exists(work + "/pwned"));
+}
+
+TEST_F(LibraryCli, AFolderNameThatIsNotUtf8KeepsItsLinksInAUtf8Locale) {
+  const std::string library = dir.MakeFolder("work/Show.fcpbundle");
+  const std::string media = library + "/Caf\xE9 2019/Original Media";  // Latin-1 e acute
+  fs::create_directories(media);
+  fs::create_symlink(a, media + "/1.mov");
+  dir.Write("media/b\xE9.mov", "x");
+  fs::create_symlink(dir.Path() + "/media/b\xE9.mov", media + "/2.mov");
+  environment.push_back("LC_ALL=C.UTF-8");
+  ProgramRun run = Run({"-a", "Show.fcpbundle"});
+  EXPECT_EQ(Listing(run), a + "\n" + dir.Path() + "/media/b\xE9.mov\n");
+  EXPECT_EQ(run.status, 0);
 }
 
 // Soundtrack Pro documents are known by kind and application only, so the desktop must name both.

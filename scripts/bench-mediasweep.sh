@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Times mediasweep on a generated ~200 MB Final Cut Pro 7 project with 100,000 path records,
-# next to cat of the same file.
+# next to cat of the same file: median wall time and peak resident memory of $RUNS runs (5).
 # Usage: scripts/bench-mediasweep.sh [path to mediasweep]   (default: build/bin/mediasweep)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin=${1:-"$root/build/bin/mediasweep"}
+source "$root/scripts/bench-measure.sh"
 records=100000
 file=$(mktemp /tmp/mediasweep-bench.XXXXXX.fcp)
 trap 'rm -f "$file"' EXIT
@@ -20,14 +21,4 @@ perl -e '
   }
 ' "$records" >"$file"
 
-size=$(stat -c %s "$file")
-cat "$file" >/dev/null  # both runs read from the page cache
-TIMEFORMAT=%R
-cat_s=$( { time cat "$file" >/dev/null; } 2>&1 )
-ms_s=$( { time "$bin" "$file" >/dev/null; } 2>&1 )
-lines=$("$bin" "$file" | tail -n +3 | wc -l)
-
-echo "file:        $file ($size bytes, $records records)"
-echo "entries:     $lines"
-echo "cat:         $cat_s s"
-echo "mediasweep:  $ms_s s"
+report "$file" "$bin"

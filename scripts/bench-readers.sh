@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Times mediasweep's readers on generated ~200 MB files, each with 100,000 path records, next to
-# cat of the same file: an Ableton Live set and a Final Cut Pro XML interchange file through
-# mediasweep itself, and the four readers that no dispatch rule selects through mediasweep-call.
+# cat of the same file (median wall time and peak resident memory of $RUNS runs, 5 by default):
+# an Ableton Live set and a Final Cut Pro XML interchange file through mediasweep itself, and the
+# four readers that no dispatch rule selects through mediasweep-call.
 # Usage: scripts/bench-readers.sh [path to mediasweep]   (default: build/bin/mediasweep; the
 #        mediasweep-call beside it is used)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin=${1:-"$root/build/bin/mediasweep"}
 call="$(dirname "$bin")/mediasweep-call"
+source "$root/scripts/bench-measure.sh"
 records=100000
 work=$(mktemp -d /tmp/mediasweep-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -81,28 +83,14 @@ strings_file() {
 strings_file mov >"$work/strings.fcp"
 strings_file aif >"$work/strings.als"
 
-TIMEFORMAT=%R
-# bench FILE LABEL COMMAND...: cat of the file, then the command on it, and the entries it lists.
-bench() {
-  local file=$1 label=$2
-  shift 2
-  local size cat_s run_s lines
-  size=$(stat -c %s "$file")
-  cat "$file" >/dev/null  # both runs read from the page cache
-  cat_s=$( { time cat "$file" >/dev/null; } 2>&1 )
-  run_s=$( { time "$@" "$file" >/dev/null; } 2>&1 )
-  lines=$("$@" "$file" | wc -l)
-  printf '%-24s %11d bytes %8d entries   cat %6.2f s   reader %6.2f s\n' \
-    "$label" "$size" "$lines" "$cat_s" "$run_s"
-}
-
-# mediasweep prints its two diagnostic lines first.
-bench "$work/set.als" LiveSession "$bin"
-bench "$work/seq.xml" FCP_XMLSession "$bin"
-bench "$work/fixed.fcp" FinalCutProSession1 "$call" FinalCutProSession1
-bench "$work/six.fcp" FinalCutProSessionBad "$call" FinalCutProSessionBad
-bench "$work/strings.fcp" FinalCutProSessionNew "$call" FinalCutProSessionNew
-bench "$work/strings.als" LiveSessionOld "$call" LiveSessionOld
+# mediasweep prints its two diagnostic lines first; mediasweep-call prints none.
+report "$work/set.als" "$bin"
+report "$work/seq.xml" "$bin"
+for reader in FinalCutProSession1:fixed.fcp FinalCutProSessionBad:six.fcp \
+              FinalCutProSessionNew:strings.fcp LiveSessionOld:strings.als; do
+  echo "reader:      ${reader%%:*}"
+  HEADER_LINES=0 report "$work/${reader#*:}" "$call" "${reader%%:*}"
+done
 # What the two pipeline readers wait for: the commands alone.
-pipe_s=$( { time sh -c 'strings "$1" | grep : | grep -v :: >/dev/null' sh "$work/strings.fcp"; } 2>&1 )
-printf '%-24s %45s %6.2f s\n' "" "strings | grep : | grep -v :: alone" "$pipe_s"
+measure sh -c 'strings "$1" | grep : | grep -v :: >/dev/null' sh "$work/strings.fcp"
+printf 'strings | grep : | grep -v :: alone: %6.3f s\n' "$seconds"

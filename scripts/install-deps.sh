@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build and the tests need. Safe to run again.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest
-          libpugixml-dev libglib2.0-dev zlib1g-dev shared-mime-info desktop-file-utils binutils)
+          libpugixml-dev libglib2.0-dev zlib1g-dev shared-mime-info desktop-file-utils binutils time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -5,7 +5,9 @@
 namespace mediasweep {
 
 // Every byte of a file, for readers that scan it in place. How the bytes are held is the
-// platform's business: the view stays valid while this object lives.
+// platform's business: the view stays valid while this object lives. A file mapped in place
+// that shrinks meanwhile reads as zeros past its new end, and closing its stream then raises
+// Failure, so the reader's list is never taken for the file's.
 class FileBytes {
  public:
   virtual ~FileBytes() = default;

@@ -24,7 +24,8 @@ class FileItem {
   std::string ShellPath() const;           // the path as one literal shell word
   std::optional<FileItem> Parent() const;  // none for "/"
   bool IsLink() const;                     // a symbolic link (the aliases of this platform)
-  int Count() const;                       // entries of a folder, "." and ".." left out
+  // Entries of a folder, "." and ".." left out, as they were at the first question to this item.
+  int Count() const;
   // Entries numbered from 1 in byte order of their names.
   std::optional<FileItem> TrueItem(int index) const;     // as it lies in the folder
   std::optional<FileItem> Item(int index) const;         // links resolved to their target
@@ -32,13 +33,10 @@ class FileItem {
 
  private:
   explicit FileItem(std::string path) : path_(std::move(path)) {}
-  // A folder's entries are read again only when the folder has changed, so walking a large
-  // folder by index stays linear.
-  struct Listing;
   const std::vector<std::string>& Entries() const;
 
   std::string path_;
-  mutable std::shared_ptr<const Listing> listing_;
+  mutable std::shared_ptr<const std::vector<std::string>> entries_;
 };
 
 }  // namespace mediasweep

@@ -24,6 +24,8 @@ class Shell {
 
   // Quotes a text as one word that the shell takes literally.
   static std::string Quote(const std::string& text);
+  // Whether the shell would find a program of this name on its search path.
+  static bool CanFind(const std::string& program);
 
   struct Impl;
 
@@ -45,6 +47,10 @@ class BackgroundCommands {
   void DoEvents(int milliseconds);
 
  private:
+  // After a termination signal: ends `waiting` and every background command, each with its
+  // process group, then the program as the signal asks.
+  void EndIfSignalled(Shell::Impl* waiting = nullptr);
+
   friend struct Shell::Impl;
   std::vector<Shell::Impl*> running_;
 };

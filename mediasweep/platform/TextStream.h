@@ -13,6 +13,7 @@ class TextStream {
   virtual void Rewind() = 0;  // read position to the first byte
   virtual std::string
   ReadAll() = 0;  // from the position to the end; raises Failure on a read error
+  // Raises Failure when a file whose bytes were given in place shrank meanwhile.
   virtual void Close() = 0;
 
   // The whole file from its first byte, whatever the position; raises Failure on a read error.

@@ -109,6 +109,41 @@ struct ProgramRun {
   int status = -1;  // exit status, or 128 + signal
 };
 
+// This process's environment with the given assignments in place of its own.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& assignments) {
+  std::vector<std::string> result;
+  for (char** e = environ; *e != nullptr; ++e) result.emplace_back(*e);
+  for (const std::string& assignment : assignments) {
+    const std::string name = assignment.substr(0, assignment.find('='));
+    std::erase_if(result, [&](const std::string& s) { return s.rfind(name + "=", 0) == 0; });
+    result.push_back(assignment);
+  }
+  return result;
+}
+
+// Starts a program with the given arguments (argv[0] included), extra environment assignments
+// and working folder, its standard streams on /dev/null; the caller waits for it.
+inline pid_t StartProgram(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment,
+                          const std::string& workingFolder) {
+  std::vector<std::string> envStrings = EnvironmentWith(environment);
+  std::vector<char*> argv, envp;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (std::string& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+    if (chdir(workingFolder.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 // Runs a program with the given arguments (argv[0] included), extra environment assignments and
 // working folder, and collects both output streams while it runs. Unprivileged runs it without
 // root rights (status 126 when they cannot be dropped).
@@ -120,13 +155,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
 
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
-  for (const std::string& assignment : environment) {
-    std::string name = assignment.substr(0, assignment.find('='));
-    std::erase_if(envStrings, [&](const std::string& s) { return s.rfind(name + "=", 0) == 0; });
-    envStrings.push_back(assignment);
-  }
+  std::vector<std::string> envStrings = EnvironmentWith(environment);
   std::vector<char*> argv, envp;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -75,44 +74,12 @@ std::vector<std::string> SortedEntries(const std::string& path) {
 
 }  // namespace
 
-struct FileItem::Listing {
-  dev_t device;
-  ino_t inode;
-  timespec modified;
-  timespec readAt;
-  std::vector<std::string> names;
-};
-
-namespace {
-
-bool Same(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool Before(const timespec& a, const timespec& b) {
-  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-}  // namespace
-
+// A folder's entries are read once, at the first question. A time-stamp test cannot tell a
+// fresh listing from a stale one where the folder's time lies in the future (archives, rsync
+// -t, skewed network clocks), and re-reading on every question made walking by index quadratic.
 const std::vector<std::string>& FileItem::Entries() const {
-  static const std::vector<std::string> none;
-  struct stat st {};
-  if (stat(path_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    listing_.reset();
-    return none;
-  }
-  // A listing read in the same clock tick as the folder's last change may miss a later change
-  // in that tick, so it is trusted only once the folder's time lies strictly before the read.
-  bool fresh = listing_ && listing_->device == st.st_dev && listing_->inode == st.st_ino &&
-               Same(listing_->modified, st.st_mtim) && Before(st.st_mtim, listing_->readAt);
-  if (!fresh) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    listing_ = std::make_shared<const Listing>(
-        Listing{st.st_dev, st.st_ino, st.st_mtim, now, SortedEntries(path_)});
-  }
-  return listing_->names;
+  if (!entries_) entries_ = std::make_shared<const std::vector<std::string>>(SortedEntries(path_));
+  return *entries_;
 }
 
 std::optional<FileItem> FileItem::FromShellPath(std::string_view text) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/Failure.h"
+#include "platform/linux/MappedFileBytes.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace mediasweep {
@@ -58,7 +59,23 @@ class FileTextStream : public TextStream {
     }
   }
 
-  void Close() override { fd_.Reset(); }
+  std::unique_ptr<FileBytes> ReadWhole() override {
+    RequireOpen();
+    struct stat st {};
+    if (fstat(fd_.Get(), &st) != 0) throw Failure(Reason("cannot read", path_, errno));
+    // An empty file has nothing to map, and some files report no size; those are read.
+    if (st.st_size > 0) {
+      if (auto mapped = MapFileBytes(fd_.Get(), static_cast<size_t>(st.st_size), path_, shrank_))
+        return mapped;
+    }
+    return TextStream::ReadWhole();
+  }
+
+  // A mapped file that shrank while it was scanned was read in part only.
+  void Close() override {
+    fd_.Reset();
+    if (*shrank_) throw Failure("cannot read " + path_ + ": the file shrank while it was read");
+  }
 
  private:
   void RequireOpen() const {
@@ -67,6 +84,7 @@ class FileTextStream : public TextStream {
 
   UniqueFd fd_;
   std::string path_;
+  std::shared_ptr<bool> shrank_ = std::make_shared<bool>(false);
 };
 
 }  // namespace

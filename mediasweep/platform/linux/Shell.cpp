@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +15,12 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/TerminationSignals.h"
 #include "platform/linux/ShellSpawn.h"
 #include "platform/linux/UniqueFd.h"
 
@@ -63,14 +66,19 @@ struct Shell::Impl {
     // The shell is not reaped before its pidfd is taken, so the pid cannot have been reused.
     exitFd = UniqueFd(pidfd_open(pid, 0));
 
+    fcntl(outFd.Get(), F_SETFL, fcntl(outFd.Get(), F_GETFL) | O_NONBLOCK);
     if (mode == 1 || mode == 2) {
-      fcntl(outFd.Get(), F_SETFL, fcntl(outFd.Get(), F_GETFL) | O_NONBLOCK);
       background.running_.push_back(this);
       return;
     }
-    while (ReadSome()) {
+    // Waits in a poll rather than a blocking read, so a termination signal is acted on.
+    for (;;) {
+      background.EndIfSignalled(this);
+      ReadSome();
+      if (Reap(WNOHANG)) return;
+      pollfd watch{outFd.Valid() ? outFd.Get() : exitFd.Get(), POLLIN, 0};
+      PollUnlessSignalled(&watch, watch.fd < 0 ? 0 : 1, watch.fd < 0 ? 1 : -1);
     }
-    Reap(0);
   }
 
   // Reads what the pipe holds; false once it has closed.
@@ -161,11 +169,42 @@ std::string Shell::Quote(const std::string& text) {
   return quoted + "'";
 }
 
+bool Shell::CanFind(const std::string& program) {
+  auto runnable = [](const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+  };
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return runnable(program);
+  // The search path of /bin/sh when none is set.
+  const char* set = std::getenv("PATH");
+  const std::string path =
+      set != nullptr ? set : "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(path.find(':', start), path.size());
+    const std::string folder = path.substr(start, end - start);  // empty: the working folder
+    if (runnable((folder.empty() ? "." : folder) + "/" + program)) return true;
+    if (end == path.size()) return false;
+    start = end + 1;
+  }
+}
+
+void BackgroundCommands::EndIfSignalled(Shell::Impl* waiting) {
+  const int signal = PendingTerminationSignal();
+  if (signal == 0) return;
+  if (waiting != nullptr) waiting->Stop();
+  for (Shell::Impl* c : std::vector<Shell::Impl*>(running_)) c->Stop();
+  EndAsSignalled(signal);
+}
+
 void BackgroundCommands::DoEvents(int milliseconds) {
+  EndIfSignalled();
   if (running_.empty()) return;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
   for (;;) {
+    EndIfSignalled();
     const std::vector<Shell::Impl*> commands = running_;
     std::vector<pollfd> fds;
     bool unwatched = false;
@@ -180,8 +219,9 @@ void BackgroundCommands::DoEvents(int milliseconds) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     int timeout = static_cast<int>(std::max<decltype(left)>(left, 0));
     if (unwatched) timeout = std::min(timeout, 1);
-    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
+    if (PollUnlessSignalled(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
 
+    EndIfSignalled();
     bool ended = false;
     for (Shell::Impl* c : commands) ended = c->Poll() || ended;
     if (ended || running_.empty() || Clock::now() >= deadline) return;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/Failure.h"
 
@@ -51,9 +52,17 @@ class SpawnSetup {
 
   pid_t Spawn(const std::string& commandLine) {
     const char* argv[] = {"sh", "-c", commandLine.c_str(), nullptr};
+    // Paths are bytes, not text: in a UTF-8 locale grep drops every line that is not valid
+    // UTF-8, and with it the media of a folder whose name holds a Latin-1 byte.
+    std::vector<char*> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "LC_ALL=", 7) != 0) environment.push_back(*e);
+    }
+    environment.push_back(const_cast<char*>("LC_ALL=C"));
+    environment.push_back(nullptr);
     pid_t pid = -1;
-    const int error =
-        posix_spawn(&pid, "/bin/sh", &actions_, &attributes_, const_cast<char**>(argv), environ);
+    const int error = posix_spawn(&pid, "/bin/sh", &actions_, &attributes_,
+                                  const_cast<char**>(argv), environment.data());
     if (error != 0) CannotStart(error);
     return pid;
   }

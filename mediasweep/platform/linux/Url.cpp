@@ -1,5 +1,6 @@
 #include "platform/Url.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -20,36 +21,18 @@ std::optional<char> EscapedByte(std::string_view text, size_t percentAt) {
   return static_cast<char>(value);
 }
 
-// Characters a URL may hold as they stand; '%' and '#' are checked apart.
-bool IsUrlCharacter(char c) {
-  if (IsAlpha(c) || IsDigit(c)) return true;
-  switch (c) {
-    case '!':
-    case '$':
-    case '&':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case ',':
-    case '-':
-    case '.':
-    case '/':
-    case ':':
-    case ';':
-    case '=':
-    case '?':
-    case '@':
-    case '_':
-    case '~':
-    case '[':
-    case ']':
-      return true;
-    default:
-      return false;
-  }
-}
+// Characters a URL may hold as they stand; '%' and '#' are checked apart. A table, since every
+// byte of every URL in a project passes here.
+constexpr auto kUrlCharacters = [] {
+  std::array<bool, 256> table{};
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (unsigned char c : std::string_view("!$&'()*+,-./:;=?@_~[]")) table[c] = true;
+  return table;
+}();
+
+bool IsUrlCharacter(char c) { return kUrlCharacters[static_cast<unsigned char>(c)]; }
 
 bool IsWellFormed(std::string_view text) {
   bool sawHash = false;
@@ -133,14 +116,12 @@ std::optional<std::string> FileSystemPathOfURL(std::string_view text) {
 
   std::string path;
   path.reserve(rest.size());
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%') {
-      path += *EscapedByte(rest, i);
-      i += 2;
-    } else {
-      path += rest[i];
-    }
+  for (size_t percent; (percent = rest.find('%')) != std::string_view::npos;) {
+    path += rest.substr(0, percent);
+    path += *EscapedByte(rest, percent);
+    rest.remove_prefix(percent + 3);
   }
+  path += rest;
   if (!IsValidUtf8(path)) return std::nullopt;
   if (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
