@@ -127,6 +127,14 @@ TEST_F(CallCli, AFailureInsideTheReaderEndsAsInMediasweep) {
   EXPECT_EQ(fifo.out, "Something foul has occurred\ncannot open " + work +
                           "/fifo.fcpproject: not a regular file\n");
   EXPECT_EQ(fifo.status, 1);
+
+  // A list that cannot be written is no listing.
+  dir.Write("work/p.fcp", Fcp7Record("/a"));
+  const ProgramRun full = test::RunProgram({"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
+                                            MEDIASWEEP_CALL_BIN, "FinalCutProSession", "p.fcp"},
+                                           environment, work);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "");
 }
 
 TEST_F(CallCli, APathAfterTheOptionsEndMayBeginWithADash) {

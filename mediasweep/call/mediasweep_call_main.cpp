@@ -40,8 +40,9 @@ void PrintHelp() {
       << "\n"
          "\n"
          "Exit status: 0 with the list printed; 1 when the reader fails (mediasweep's failure\n"
-         "lines on standard output); 2 for a usage error, an unknown reader or a file that is\n"
-         "missing or cannot be read (one line on standard error).\n";
+         "lines on standard output) or the list cannot be written; 2 for a usage error, an\n"
+         "unknown reader or a file that is missing or cannot be read (one line on standard\n"
+         "error).\n";
 }
 
 // Keeps the message on one line whatever the path holds.
