@@ -37,9 +37,11 @@ bool ApplicationHolds(const DispatchRule& rule,
 
 }  // namespace
 
-// The shell path is absolute and quoted, so no file name is read as an option or as syntax.
-std::string ProjectReferencesCommand(const FileItem& project) {
-  return "strings " + project.ShellPath() + " | grep rfile:";
+App::CommandRun RunProjectReferences(App& app, const FileItem& project) {
+  project.OpenAsTextStream()->Close();
+  // The shell path is absolute and quoted, so no file name is read as an option or as syntax.
+  return app.RunAndWait("strings " + project.ShellPath() + " | grep rfile:", 1, 25,
+                        {"strings", "grep"});
 }
 
 const DispatchRule* SelectRule(const std::string& kind,
@@ -99,11 +101,7 @@ ResultList App::MediaSweep(const std::string& path) {
     case SessionReader::FCPXMLSession:
       return withStream([&](TextStream& s) { return FCP_XMLSession(s); });
     case SessionReader::FCPXProject: {
-      // strings would wait for ever on a FIFO or read a device without end: whatever a stream
-      // refuses is refused here, before the command starts.
-      item->OpenAsTextStream()->Close();
-      const CommandRun references =
-          RunAndWait(ProjectReferencesCommand(*item), 1, 25, {"strings", "grep"});
+      const CommandRun references = RunProjectReferences(*this, *item);
       if (references.exitCode != 0) {
         result.push_back("");
         return result;

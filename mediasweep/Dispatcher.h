@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "App.h"
 #include "platform/FileItem.h"
 
 namespace mediasweep {
@@ -41,7 +42,8 @@ const DispatchRule* SelectRule(const std::string& kind,
                                const std::function<std::optional<std::string>()>& application,
                                const std::string& extension);
 
-// The command whose output the Final Cut Pro X project reader is given.
-std::string ProjectReferencesCommand(const FileItem& project);
+// Runs the command whose output the Final Cut Pro X project reader is given. Whatever a stream
+// refuses is refused first: strings would wait for ever on a FIFO or read a device without end.
+App::CommandRun RunProjectReferences(App& app, const FileItem& project);
 
 }  // namespace mediasweep

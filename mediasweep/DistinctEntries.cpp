@@ -76,7 +76,7 @@ ResultList DistinctEntries::TakeSorted() {
     const std::string_view e = entries_[i];
     keyed[i] = {KeyAt(e, shared), KeyAt(e, shared + 8), e};
   }
-  // std::string_view compares as unsigned bytes, as SortByBytes does.
+  // std::string_view compares as unsigned bytes.
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;

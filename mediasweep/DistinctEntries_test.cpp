@@ -48,8 +48,8 @@ TEST(DistinctEntries, SortsAsByteComparisonDoesWhateverTheEntriesShare) {
       entries.Add(entry);
       expected.push_back(entry);
     }
-    SortByBytes(expected);
-    RemoveRepeats(expected);
+    std::sort(expected.begin(), expected.end());  // unsigned bytes, letter case counts
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     EXPECT_EQ(entries.TakeSorted(), expected) << prefix;
   }
 }

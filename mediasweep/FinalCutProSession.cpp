@@ -4,9 +4,7 @@
 #include "App.h"
 #include "DistinctEntries.h"
 #include "HFSToPath.h"
-#include "LineSplitting.h"
 #include "MarkerScans.h"
-#include "StringsLineToPath.h"
 #include "StringsPipeline.h"
 
 namespace mediasweep {
@@ -112,13 +110,7 @@ ResultList App::FinalCutProSessionBad(TextStream& stream) {
 }
 
 ResultList App::FinalCutProSessionNew(const FileItem& item) {
-  const CommandRun strings =
-      RunAndWait(StringsPipeline(item, "grep : | grep -v ::"), 2, 25, {"strings", "grep"});
-  ResultList result = SplitAtLineFeedsKeepingAll(strings.output);
-  DoEvents(25);
-  std::erase_if(result, [](const std::string& line) { return IsNoPath(line); });
-  for (std::string& line : result) line = StringsLineToPath(line);
-  return result;
+  return StringsPipelinePaths(*this, item, "grep : | grep -v ::", IsNoPath);
 }
 
 }  // namespace mediasweep

@@ -4,9 +4,7 @@
 #include "App.h"
 #include "DistinctEntries.h"
 #include "HFSToPath.h"
-#include "LineSplitting.h"
 #include "MarkerScans.h"
-#include "StringsLineToPath.h"
 #include "StringsPipeline.h"
 
 namespace mediasweep {
@@ -45,13 +43,7 @@ ResultList App::LiveSession(TextStream& stream) {
 }
 
 ResultList App::LiveSessionOld(const FileItem& item) {
-  const CommandRun strings =
-      RunAndWait(StringsPipeline(item, "grep :"), 2, 25, {"strings", "grep"});
-  ResultList result = SplitAtLineFeedsKeepingAll(strings.output);
-  DoEvents(25);
-  std::erase_if(result, [](const std::string& line) { return IsNoPath(line); });
-  for (std::string& line : result) line = StringsLineToPath(line);
-  return result;
+  return StringsPipelinePaths(*this, item, "grep :", IsNoPath);
 }
 
 }  // namespace mediasweep

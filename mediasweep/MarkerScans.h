@@ -52,25 +52,24 @@ void ScanBetween(std::string_view bytes, std::string_view startMarker, std::stri
 
 struct LengthPrefixed {
   size_t markerAt;
-  bool hasLength;          // false when the marker ends the text
-  size_t length;           // the byte after the marker, 0 when there is none
+  size_t length;           // the byte after the marker, 0 when the marker ends the text
   size_t valueAt;          // just after the length byte
   std::string_view value;  // `length` bytes from valueAt, cut at the end of the text
 };
 
-// One pass over the whole text per marker, in the order given, so one pass finds its marker
-// inside a value that another pass skipped over. The byte after a marker is the length of the
-// value that follows it; visit(record) gives the resume position within the pass.
+// The record of a marker found at m.
 inline LengthPrefixed LengthPrefixedAt(std::string_view bytes, size_t m, size_t markerSize) {
   const size_t lengthAt = m + markerSize;
-  const bool hasLength = lengthAt < bytes.size();
-  const size_t length = hasLength ? static_cast<unsigned char>(bytes[lengthAt]) : 0;
+  const size_t length = lengthAt < bytes.size() ? static_cast<unsigned char>(bytes[lengthAt]) : 0;
   const size_t valueAt = lengthAt + 1;
   const std::string_view value =
       valueAt < bytes.size() ? bytes.substr(valueAt, length) : std::string_view();
-  return LengthPrefixed{m, hasLength, length, valueAt, value};
+  return LengthPrefixed{m, length, valueAt, value};
 }
 
+// One pass over the whole text per marker, in the order given, so one pass finds its marker
+// inside a value that another pass skipped over. The byte after a marker is the length of the
+// value that follows it; visit(record) gives the resume position within the pass.
 template <typename Visit>
 void ScanLengthPrefixed(std::string_view bytes, std::span<const std::string_view> markers,
                         Visit visit) {

@@ -71,7 +71,7 @@ TEST(MarkerScans, LengthPrefixedPassesOnePerMarker) {
   struct Seen {
     char marker;
     size_t at;
-    bool hasLength;
+    size_t length;
     std::string value;
     bool operator==(const Seen&) const = default;
   };
@@ -79,7 +79,7 @@ TEST(MarkerScans, LengthPrefixedPassesOnePerMarker) {
   auto collect = [&](std::string_view text) {
     seen.clear();
     ScanLengthPrefixed(text, markers, [&](const LengthPrefixed& r) {
-      seen.push_back({text[r.markerAt], r.markerAt, r.hasLength, std::string(r.value)});
+      seen.push_back({text[r.markerAt], r.markerAt, r.length, std::string(r.value)});
       return r.valueAt + r.length;
     });
     return seen;
@@ -88,17 +88,17 @@ TEST(MarkerScans, LengthPrefixedPassesOnePerMarker) {
   EXPECT_EQ(collect("M\x03N\x01"
                     "aN\x01"
                     "c"),
-            (std::vector<Seen>{{'M', 0, true,
+            (std::vector<Seen>{{'M', 0, 3,
                                 "N\x01"
                                 "a"},
-                               {'N', 2, true, "a"},
-                               {'N', 5, true, "c"}}));
+                               {'N', 2, 1, "a"},
+                               {'N', 5, 1, "c"}}));
   // A length past the end takes what is left; a marker at the very end has no length byte.
   EXPECT_EQ(collect("M\x09"
                     "ab"),
-            (std::vector<Seen>{{'M', 0, true, "ab"}}));
-  EXPECT_EQ(collect("xM"), (std::vector<Seen>{{'M', 1, false, ""}}));
-  EXPECT_EQ(collect("M\xFF"), (std::vector<Seen>{{'M', 0, true, ""}}));
+            (std::vector<Seen>{{'M', 0, 9, "ab"}}));
+  EXPECT_EQ(collect("xM"), (std::vector<Seen>{{'M', 1, 0, ""}}));
+  EXPECT_EQ(collect("M\xFF"), (std::vector<Seen>{{'M', 0, 255, ""}}));
 }
 
 // The one-sweep scan visits exactly the records of the passes made one after the other,

@@ -1,5 +1,6 @@
 #pragma once
-// The list a reader gives, and the rules that tidy it. Comparison is byte-exact throughout.
+// The list a reader gives. Comparison is byte-exact throughout; DistinctEntries sorts and
+// removes repeats.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,9 +9,6 @@ namespace mediasweep {
 
 using ResultList = std::vector<std::string>;
 
-void SortByBytes(ResultList& list);
 void RemoveEntriesContaining(ResultList& list, std::string_view text);
-// Of each run of equal neighbours only the first stays; after sorting, every repeat goes.
-void RemoveRepeats(ResultList& list);
 
 }  // namespace mediasweep

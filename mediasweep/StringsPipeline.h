@@ -1,14 +1,17 @@
 #pragma once
-#include <string>
 #include <string_view>
 
+#include "App.h"
+#include "ResultList.h"
 #include "platform/FileItem.h"
 
 namespace mediasweep {
 
-// A command line that runs `strings` on the file and pipes its output through the filters.
-// strings is given only a regular file or a folder: a FIFO would keep it waiting for ever and a
-// device may never end, so for those the command prints nothing, as for a file it cannot read.
-std::string StringsPipeline(const FileItem& file, std::string_view filters);
+// The colon paths that `strings` finds in the file: its output piped through the shell
+// `filters`, cut at line feeds, every line for which `namesNoPath` holds dropped and the rest
+// rewritten by StringsLineToPath, in output order with repeats. The command runs in the
+// background, waited for in 25 ms pauses without a time-out; its status is not looked at.
+ResultList StringsPipelinePaths(App& app, const FileItem& file, std::string_view filters,
+                                bool (*namesNoPath)(std::string_view line));
 
 }  // namespace mediasweep

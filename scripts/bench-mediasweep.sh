@@ -6,19 +6,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin=${1:-"$root/build/bin/mediasweep"}
 source "$root/scripts/bench-measure.sh"
+source "$root/scripts/bench-projects.sh"
 records=100000
 file=$(mktemp /tmp/mediasweep-bench.XXXXXX.fcp)
 trap 'rm -f "$file"' EXIT
 
-# Each record: the marker, the length byte, a path, then filler bytes without a marker.
-perl -e '
-  my ($records) = @ARGV;
-  my $filler = join("", map { chr(1 + $_ % 250) } 0 .. 1999);
-  binmode STDOUT;
-  for my $i (0 .. $records - 1) {
-    my $path = sprintf("/Media/Reel %03d/clip-%06d.mov", $i % 500, $i);
-    print "\x00\x12\x00", chr(length $path), $path, $filler;
-  }
-' "$records" >"$file"
+length_prefixed_records "$records" "/Media/Reel %03d/clip-%06d.mov" 001200 >"$file"
 
 report "$file" "$bin"

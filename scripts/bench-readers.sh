@@ -10,22 +10,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bin=${1:-"$root/build/bin/mediasweep"}
 call="$(dirname "$bin")/mediasweep-call"
 source "$root/scripts/bench-measure.sh"
+source "$root/scripts/bench-projects.sh"
 records=100000
 work=$(mktemp -d /tmp/mediasweep-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# Live set: the two record markers in turn, the length byte, a colon path, then filler bytes
-# that hold no 00 byte and so no marker.
-perl -e '
-  my ($records) = @ARGV;
-  my $filler = join("", map { chr(1 + $_ % 250) } 0 .. 1999);
-  binmode STDOUT;
-  for my $i (0 .. $records - 1) {
-    my $path = sprintf("Media:Reel %03d:clip-%06d.aif", $i % 500, $i);
-    my $marker = $i % 2 ? "\x11\x00\x02\x00" : "\xFC\x00\x02\x00";
-    print $marker, chr(length $path), $path, $filler;
-  }
-' "$records" >"$work/set.als"
+# Live set: the two record markers in turn.
+length_prefixed_records "$records" "Media:Reel %03d:clip-%06d.aif" FC000200 11000200 >"$work/set.als"
 
 # Interchange file: one clip element per record, padded with other elements to about 2 KB.
 perl -e '
@@ -40,21 +31,12 @@ perl -e '
   print "</sequence>\n</xmeml>\n";
 ' "$records" >"$work/seq.xml"
 
-# Final Cut Pro 7 project for the fixed-marker scanner: the two 7-byte markers in turn, the
-# length byte, a colon path, then the same marker-free filler.
-perl -e '
-  my ($records) = @ARGV;
-  my $filler = join("", map { chr(1 + $_ % 250) } 0 .. 1999);
-  binmode STDOUT;
-  for my $i (0 .. $records - 1) {
-    my $path = sprintf("Media:Reel %03d:clip-%06d.mov", $i % 500, $i);
-    my $marker = $i % 2 ? "\x00\x00\x19\xA5\x00\x02\x00" : "\x00\x00\x85\xED\x00\x02\x00";
-    print $marker, chr(length $path), $path, $filler;
-  }
-' "$records" >"$work/fixed.fcp"
+# Final Cut Pro 7 project for the fixed-marker scanner: the two 7-byte markers in turn.
+length_prefixed_records "$records" "Media:Reel %03d:clip-%06d.mov" 000085ED000200 000019A5000200 \
+  >"$work/fixed.fcp"
 
 # Final Cut Pro 7 project for the six-marker scanner: records of the five distinct marker pairs
-# in turn, each a start marker, a colon path and an end marker, then the marker-free filler.
+# in turn, each a start marker, a colon path and an end marker, then marker-free filler.
 perl -e '
   my ($records) = @ARGV;
   my $filler = join("", map { chr(1 + $_ % 250) } 0 .. 1999);

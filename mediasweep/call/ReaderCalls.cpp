@@ -50,8 +50,7 @@ const std::array<NamedReader, 14> Readers{{
     {"FCPX_Bundle", [](App& app, const FileItem& f) { return app.FCPX_Bundle(f.PosixPath()); }},
     {"FCPX_Project",
      [](App& app, const FileItem& f) {
-       return app.FCPX_Project(
-           app.RunAndWait(ProjectReferencesCommand(f), 1, 25, {"strings", "grep"}).output);
+       return app.FCPX_Project(RunProjectReferences(app, f).output);
      }},
     {"LiveSession",
      [](App& app, const FileItem& f) {

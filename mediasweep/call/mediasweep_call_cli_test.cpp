@@ -117,6 +117,24 @@ TEST_F(CallCli, AFailureInsideTheReaderEndsAsInMediasweep) {
   EXPECT_TRUE(run.out.starts_with("Something foul has occurred\n")) << run.out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 1);
+
+  // The project's strings command is refused what mediasweep refuses it, rather than waiting
+  // on a FIFO for ever; the time limit turns a hang into a failure.
+  ASSERT_EQ(mkfifo((work + "/fifo.fcpproject").c_str(), 0600), 0);
+  const ProgramRun fifo = test::RunProgram(
+      {"/usr/bin/timeout", "20", MEDIASWEEP_CALL_BIN, "FCPX_Project", "fifo.fcpproject"},
+      environment, work);
+  EXPECT_EQ(fifo.out, "Something foul has occurred\ncannot open " + work +
+                          "/fifo.fcpproject: not a regular file\n");
+  EXPECT_EQ(fifo.status, 1);
+
+  // A list that cannot be written is no listing.
+  dir.Write("work/p.fcp", Fcp7Record("/a"));
+  const ProgramRun full = test::RunProgram({"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
+                                            MEDIASWEEP_CALL_BIN, "FinalCutProSession", "p.fcp"},
+                                           environment, work);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "");
 }
 
 TEST_F(CallCli, APathAfterTheOptionsEndMayBeginWithADash) {

@@ -2,7 +2,6 @@
 //
 // Test use only: runs one reader of the application object on a file and prints its list.
 
-#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,8 +9,8 @@
 #include <vector>
 
 #include "App.h"
+#include "ConsoleRun.h"
 #include "call/ReaderCalls.h"
-#include "platform/Failure.h"
 #include "platform/FileItem.h"
 #include "platform/SystemFileTypes.h"
 
@@ -41,8 +40,9 @@ void PrintHelp() {
       << "\n"
          "\n"
          "Exit status: 0 with the list printed; 1 when the reader fails (mediasweep's failure\n"
-         "lines on standard output); 2 for a usage error, an unknown reader or a file that is\n"
-         "missing or cannot be read (one line on standard error).\n";
+         "lines on standard output) or the list cannot be written; 2 for a usage error, an\n"
+         "unknown reader or a file that is missing or cannot be read (one line on standard\n"
+         "error).\n";
 }
 
 // Keeps the message on one line whatever the path holds.
@@ -100,24 +100,7 @@ int main(int argc, char** argv) {
   app.ExcludeRenders = excludeRenders;
   app.IncludeReferencedFiles = includeReferencedFiles;
 
-  int status = 0;
-  auto unhandled = [&](const std::exception& failure) {
-    try {
-      app.Event_UnhandledException(failure);
-      status = 1;
-    } catch (const RunEnded& ended) {
-      status = ended.status;
-    }
-  };
-  try {
+  return RunConsole(app, [&] {
     for (const std::string& entry : reader->read(app, *file)) app.Print(entry);
-  } catch (const RunEnded& ended) {
-    status = ended.status;
-  } catch (const std::exception& failure) {
-    unhandled(failure);
-  } catch (...) {
-    unhandled(Failure("an unknown failure"));
-  }
-  std::cout.flush();
-  return status;
+  });
 }

@@ -7,7 +7,7 @@ namespace mediasweep {
 // commands have been ended: they sit in process groups of their own, which the terminal and
 // `timeout` do not reach. The handler only records the signal; the waits act on it.
 
-// Main calls this once, first. A signal that was ignored when the program started stays
+// Called once, before the run. A signal that was ignored when the program started stays
 // ignored (nohup).
 void CatchTerminationSignals();
 

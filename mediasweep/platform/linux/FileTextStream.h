@@ -6,7 +6,8 @@
 
 namespace mediasweep {
 
-// Opens a file as a byte stream; raises Failure when it cannot be opened or is a folder.
+// Opens a file as a byte stream; raises Failure when it cannot be opened or is not a regular
+// file.
 std::unique_ptr<TextStream> OpenFileTextStream(const std::string& path);
 
 }  // namespace mediasweep
