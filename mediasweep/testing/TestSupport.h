@@ -121,24 +121,36 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
   return result;
 }
 
+// The argument and environment arrays that execve takes, built before fork so the child only
+// reads them.
+struct ExecVectors {
+  ExecVectors(const std::vector<std::string>& args, const std::vector<std::string>& assignments)
+      : arguments(args), environment(EnvironmentWith(assignments)) {
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  ExecVectors(const ExecVectors&) = delete;
+  ExecVectors& operator=(const ExecVectors&) = delete;
+
+  std::vector<std::string> arguments, environment;  // what argv and envp point into
+  std::vector<char*> argv, envp;
+};
+
 // Starts a program with the given arguments (argv[0] included), extra environment assignments
 // and working folder, its standard streams on /dev/null; the caller waits for it.
 inline pid_t StartProgram(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& environment,
                           const std::string& workingFolder) {
-  std::vector<std::string> envStrings = EnvironmentWith(environment);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ExecVectors exec(arguments, environment);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
     if (chdir(workingFolder.c_str()) != 0) _exit(126);
-    execve(argv[0], argv.data(), envp.data());
+    execve(exec.argv[0], exec.argv.data(), exec.envp.data());
     _exit(127);
   }
   return pid;
@@ -155,12 +167,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
 
-  std::vector<std::string> envStrings = EnvironmentWith(environment);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ExecVectors exec(arguments, environment);
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -169,7 +176,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
     dup2(errPipe[1], 2);
     if (unprivileged && !DropRootInChild(ids)) _exit(126);
     if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
-    execve(argv[0], argv.data(), envp.data());
+    execve(exec.argv[0], exec.argv.data(), exec.envp.data());
     _exit(127);
   }
   close(outPipe[1]);
