@@ -48,8 +48,8 @@ void ReadStatus(RunState& run, Task& task, const CommandSpec& row, uint8_t type,
 }
 
 void CopyTag(char (&to)[kTagSize], const char* from) {
-  std::strncpy(to, from, kTagSize - 1);
-  to[kTagSize - 1] = '\0';
+  std::memset(to, 0, kTagSize);
+  std::memcpy(to, from, strnlen(from, kTagSize - 1));
 }
 
 // Ports and slots share the records and the form of their lines.
