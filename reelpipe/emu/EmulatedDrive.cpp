@@ -258,8 +258,12 @@ Outcome EmulatedDrive::DoInquiry(const uint8_t* cdb, uint8_t* buffer, uint32_t l
     data = {0x01, 0x00, 0x00, 0x02, 0x00, 0x80};
   } else if (cdb[2] == 0x80) {
     const std::string& serial = config_.serial;
-    data = {0x01, 0x80, 0x00, static_cast<uint8_t>(std::min<size_t>(serial.size(), 251))};
-    data.insert(data.end(), serial.begin(), serial.begin() + data[3]);
+    const size_t shown = std::min<size_t>(serial.size(), 251);
+    data.assign(4 + shown, 0);
+    data[0] = 0x01;
+    data[1] = 0x80;
+    data[3] = static_cast<uint8_t>(shown);
+    std::copy_n(serial.begin(), shown, data.begin() + 4);
   } else {
     return Outcome::Illegal();
   }
