@@ -14,6 +14,15 @@ ScsiCommand WithData(ScsiCommand command, uint8_t* data, uint32_t length) {
   return command;
 }
 
+// READ(6) and WRITE(6) share their block: the FIXED bit and a 24-bit count of blocks or bytes.
+ScsiCommand Transfer6(const CommandSpec& spec, bool fixed, uint32_t count, uint8_t* data,
+                      uint32_t length) {
+  ScsiCommand command(spec);
+  command.cdb[1] = fixed ? 0x01 : 0x00;
+  PutBe24(&command.cdb[2], count);
+  return WithData(command, data, length);
+}
+
 }  // namespace
 
 ScsiCommand BuildModeSense(uint8_t* data, uint32_t length) {
@@ -30,10 +39,7 @@ ScsiCommand BuildRequestSense(uint8_t* data, uint32_t length) {
 }
 
 ScsiCommand BuildWrite(bool fixed, uint32_t count, uint8_t* data, uint32_t length) {
-  ScsiCommand command(commands::kWrite);
-  command.cdb[1] = fixed ? 0x01 : 0x00;
-  PutBe24(&command.cdb[2], count);
-  return WithData(command, data, length);
+  return Transfer6(commands::kWrite, fixed, count, data, length);
 }
 
 ScsiCommand BuildWriteFilemarks(uint32_t count) {
@@ -134,10 +140,7 @@ ScsiCommand BuildLocateBlock(uint32_t block) {
 }
 
 ScsiCommand BuildRead(bool fixed, uint32_t count, uint8_t* data, uint32_t length) {
-  ScsiCommand command(commands::kRead);
-  command.cdb[1] = fixed ? 0x01 : 0x00;
-  PutBe24(&command.cdb[2], count);
-  return WithData(command, data, length);
+  return Transfer6(commands::kRead, fixed, count, data, length);
 }
 
 ScsiCommand BuildErase(bool longErase) {
