@@ -443,7 +443,7 @@ TEST_F(ChangerCli, EveryStepOfTheChangerCommandsFailingInTurn) {
       {"readelementstatus:1:execute",
        {"inv"},
        "*********** ERROR Executing ReadDriveStatus ***********\n"
-       "Error Code from ExecuteTaskSync was -536870198",
+       "Error Code from ExecuteTaskSync was -536870198\nIE Slot    1: ",
        2,
        2},
       {"readelementstatus:2:execute", {"inv"}, storage, 2, 2},

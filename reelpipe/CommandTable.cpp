@@ -33,7 +33,6 @@ const CommandSpec kWrite{
     .rangeFailed = {"Unable to configure SG Entries for SCSI task"},
     .timeoutFailed = {"Unable to set SCSI timeout for command"},
     .executeFailed = {"Unable to execute SCSI write command - ", true},
-    .otherStatusFails = true,
 };
 
 const CommandSpec kWriteFilemarks{
@@ -48,7 +47,6 @@ const CommandSpec kWriteFilemarks{
     .cdbFailed = {"*********** ERROR Setting CDB ***********"},
     .timeoutFailed = {"*********** ERROR Setting Timeout ***********"},
     .executeFailed = {"*********** ERROR Executing Task ***********"},
-    .otherStatusFails = true,
 };
 
 const CommandSpec kModeSense{
@@ -121,7 +119,7 @@ const CommandSpec kInquiry{
     .direction = Direction::FromDevice,
     .timeoutMs = 60000,
     .timeoutBeforeRange = false,
-    .recordsSense = false,
+    .recordsSense = true,
     .onFailure = OnFailure::BannerAndGoOn,
     .stream = MessageStream::Out,
     .cdbFailed = {kSettingCdb},
@@ -131,9 +129,11 @@ const CommandSpec kInquiry{
     .allocFailed = {.text = kMallocing, .stream = MessageStream::Err},
 };
 
+// A drive without the serial number page refuses it; that is no failure of the inquiry.
 const CommandSpec kInquirySerialNumber = [] {
   CommandSpec row = kInquiry;
   row.name = "INQUIRY, unit serial number page";
+  row.recordsSense = false;
   return row;
 }();
 
@@ -301,7 +301,7 @@ const CommandSpec kReadDriveStatus{
     .rangeFailed = {kSettingRange},
     .timeoutFailed = {kSettingTimeout},
     .executeFailed = {.text = "*********** ERROR Executing ReadDriveStatus ***********",
-                      .detail = "Error Code from ExecuteTaskSync was %d",
+                      .detail = "Error Code from ExecuteTaskSync was %d\n",
                       .end = "\n"},
     .allocFailed = {kMallocing},
 };

@@ -43,9 +43,6 @@ struct CommandSpec {
   StepText timeoutFailed{};
   StepText executeFailed{};
   StepText allocFailed{};  // no memory for the data range: the command is not sent
-  // A task status other than GOOD and CHECK CONDITION (BUSY, RESERVATION CONFLICT) is a failed
-  // execution: for a command that puts data on tape, the data never got there.
-  bool otherStatusFails = false;
 };
 
 namespace commands {

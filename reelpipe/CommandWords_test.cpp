@@ -175,7 +175,9 @@ TEST_F(CommandWordCli, CountsTooLargeForTheirFieldAreRefusedBeforeTheDriveIsTouc
 }
 
 TEST_F(CommandWordCli, DisplayListsTheDrivesAndCarriesOutNoCommand) {
-  for (const Strings& args : {Strings{"display"}, Strings{"display", "rewind"}}) {
+  // The listing is made whatever command follows, and an operand it never sends goes unchecked.
+  for (const Strings& args : {Strings{"display"}, Strings{"display", "rewind"},
+                              Strings{"display", "setblk", "99999999"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     Result result = Words(
         {"--drives", "2", "--vendor", "ACME", "--product", "LTO-9", "--revision", "A1"}, args);
@@ -199,6 +201,11 @@ TEST_F(CommandWordCli, InquiryPrintsTheIdentityAndStatusOnlyWhenVerbose) {
             "Revision Level = 0100\n"
             "Serial = EMU000000\n");
 
+  // A drive that refuses the inquiry has its sense recorded, and nothing is shown.
+  Result refused = Words({"--check", "inquiry:1:5:0x24:0"}, {"inquiry"});
+  EXPECT_EQ(refused.status, 5);
+  EXPECT_EQ(refused.out, "");
+
   Result status = Words(identity, {"status"});
   EXPECT_EQ(status.status, 0);
   EXPECT_EQ(status.out, "At BOT\nAt block 0\n");
@@ -218,6 +225,65 @@ TEST_F(CommandWordCli, InquiryPrintsTheIdentityAndStatusOnlyWhenVerbose) {
             "At block 0\n"
             "Currently at BOT\n"
             "\n");
+}
+
+// A drive or changer that answers BUSY or RESERVATION CONFLICT did nothing: whatever the word,
+// the run says which command was not carried out and why, and does not end in 0.
+TEST_F(CommandWordCli, ACommandTheDeviceDidNotCarryOutNeverEndsInSuccess) {
+  struct Case {
+    Strings args;
+    std::string kind;
+    std::string name;  // of the command in the line that says why
+  };
+  const Case tape[] = {
+      {{"rewind"}, "rewind", "REWIND"},
+      {{"seod"}, "space", "SPACE(6), end of data"},
+      {{"setpartition", "1"}, "locate", "LOCATE(10), partition"},
+      {{"erase"}, "erase", "ERASE(6), short"},
+      {{"lerase"}, "erase", "ERASE(6), long"},
+      {{"unltfs"}, "formatmedium", "FORMAT MEDIUM"},
+      {{"load"}, "loadunload", "LOAD UNLOAD, load"},
+      {{"rewoff"}, "loadunload", "LOAD UNLOAD, unload"},
+      {{"unload"}, "loadunload", "LOAD UNLOAD, unload"},
+      {{"tell"}, "readposition", "READ POSITION"},
+      {{"alert"}, "logsense", "LOG SENSE, TapeAlert page"},
+      {{"reten"}, "loadunload", "LOAD UNLOAD, retension"},
+      {{"setblk", "0"}, "modeselect", "MODE SELECT(6)"},
+      {{"seek", "5"}, "locate", "LOCATE(10), block"},
+      {{"fsf"}, "space", "SPACE(6), filemarks"},
+      {{"bsf"}, "space", "SPACE(6), filemarks"},
+      {{"wfm"}, "filemark", "WRITE FILEMARKS(6)"},
+      {{"header"}, "read", "READ(6)"},
+      {{"inquiry"}, "inquiry", "INQUIRY"},
+      {{"status"}, "inquiry", "INQUIRY"},
+  };
+  const Case changer[] = {
+      {{"inventory"}, "readelementstatus", "READ ELEMENT STATUS, drives"},
+      {{"mount", "1", "0"}, "movemedium", "MOVE MEDIUM"},
+      {{"dismount", "0", "2"}, "movemedium", "MOVE MEDIUM"},
+      {{"transfer", "1", "2"}, "movemedium", "MOVE MEDIUM"},
+      {{"report"}, "readelementstatus", "READ ELEMENT STATUS, drives"},
+      {{"initialize"}, "initializeelementstatus", "INITIALIZE ELEMENT STATUS"},
+      {{"export", "1"}, "movemedium", "MOVE MEDIUM"},
+      {{"import", "2"}, "movemedium", "MOVE MEDIUM"},
+      // The port lock is a MOVE MEDIUM of the port to itself.
+      {{"openport"}, "movemedium", "MOVE MEDIUM, port lock"},
+  };
+  const std::pair<std::string, std::string> statuses[] = {{"0x08", "08h (BUSY)"},
+                                                          {"0x18", "18h (RESERVATION CONFLICT)"}};
+  auto check = [&](const Case& c, Strings options) {
+    for (const auto& [status, shown] : statuses) {
+      SCOPED_TRACE(c.args[0] + " " + status);
+      options.insert(options.end(), {"--status", c.kind + ":1+:" + status});
+      Result result = Words(options, c.args);
+      EXPECT_EQ(result.status, 2);
+      const std::string why = c.name + " ended with task status " + shown + "\n";
+      EXPECT_NE((result.out + result.err).find(why), std::string::npos) << result.out << result.err;
+      options.resize(options.size() - 2);
+    }
+  };
+  for (const Case& c : tape) check(c, {});
+  for (const Case& c : changer) check(c, {"--changer", "0:2@1:24@4096:1@16"});
 }
 
 TEST_F(CommandWordCli, ReelpipeItselfStaysInWriterMode) {

@@ -37,7 +37,14 @@ int Run(RunState& run, int argc, char** argv, DriveLayer& drives) {
       Usage(run);
       return 1;
     }
-    if (!CheckCount(run)) return 2;
+    // A listing run sends no command, so its operand is never used.
+    if (!run.display && !CheckCount(run)) return 2;
+    // "header" puts a tape record on standard output; the run's notes (the drive's
+    // availability, "At BOT", the -v lines) would corrupt it, so they go to standard error.
+    if (!run.display && run.command == 28) {
+      std::fflush(run.out);
+      run.out = run.err;
+    }
   }
 
   DriveSession session = OpenDriveSession(run, drives);
@@ -48,12 +55,6 @@ int Run(RunState& run, int argc, char** argv, DriveLayer& drives) {
       IO_Write(run, *session.task);
       WriteFilemark(run, *session.task, 1);
     } else {
-      // "header" puts a tape record on standard output; the run's notes ("At BOT", the -v lines)
-      // would corrupt it, so they go to standard error instead.
-      if (run.command == 28) {
-        std::fflush(run.out);
-        run.out = run.err;
-      }
       RunCommandWord(run, *session.task);
     }
   }

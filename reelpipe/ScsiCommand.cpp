@@ -1,9 +1,11 @@
 #include "ScsiCommand.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "FatalExit.h"
 #include "SenseDecoding.h"
+#include "TaskStatus.h"
 
 namespace reelpipe {
 namespace {
@@ -30,10 +32,9 @@ void PrintStep(const RunState& run, const CommandSpec& spec, const StepText& ste
   if (stream == run.err) std::fflush(stream);
 }
 
-// False when the step's result is not looked at.
-bool StepFailed(RunState& run, const CommandSpec& spec, const StepText& step, int result) {
-  if (step.text == nullptr) return false;
-  PrintStep(run, spec, step, result);
+// The command goes on after its message unless its policy ends the run; either way the drive
+// may not have done the work, so the run must not end in success.
+void AfterFailedStep(RunState& run, const CommandSpec& spec) {
   switch (spec.onFailure) {
     case OnFailure::ExitWith1:
       throw FatalExit{1};
@@ -43,10 +44,30 @@ bool StepFailed(RunState& run, const CommandSpec& spec, const StepText& step, in
     case OnFailure::MessageAndGoOn:
       break;
   }
-  // The command goes on, but the drive may not have done the work.
   run.stepFailed = true;
   if (run.exitCode == 0) run.exitCode = 2;
+}
+
+// False when the step's result is not looked at.
+bool StepFailed(RunState& run, const CommandSpec& spec, const StepText& step, int result) {
+  if (step.text == nullptr) return false;
+  PrintStep(run, spec, step, result);
+  AfterFailedStep(run, spec);
   return true;
+}
+
+// A status other than GOOD or CHECK CONDITION (BUSY, RESERVATION CONFLICT, ...) means the device
+// did not carry the command out: its execution failed, and one line says which command and why.
+void Refused(RunState& run, const CommandSpec& spec, uint32_t status) {
+  const StepText& step = spec.executeFailed;
+  FILE* stream = StreamFor(run, spec, step);
+  std::string_view text = step.text ? step.text : "";
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty()) std::fprintf(stream, "%.*s ", static_cast<int>(text.size()), text.data());
+  std::fprintf(stream, "%s ended with task status %02Xh (%s)%s", spec.name, status,
+               TaskStatusName(status), step.end ? step.end : spec.lineEnd);
+  if (stream == run.err) std::fflush(stream);
+  AfterFailedStep(run, spec);
 }
 
 }  // namespace
@@ -90,9 +111,12 @@ ScsiResult RunScsiCommand(RunState& run, Task& task, const ScsiCommand& command)
     StepFailed(run, spec, spec.executeFailed, rc);
     return ScsiResult{};
   }
-  if (spec.otherStatusFails && result.taskStatus != kGood && result.taskStatus != kCheckCondition) {
-    StepFailed(run, spec, spec.executeFailed, static_cast<int>(result.taskStatus));
-    return ScsiResult{};
+  if (result.taskStatus != kGood && result.taskStatus != kCheckCondition) {
+    Refused(run, spec, result.taskStatus);
+    ScsiResult refused;
+    refused.refused = true;
+    refused.taskStatus = result.taskStatus;
+    return refused;
   }
   result.executed = true;
   if (spec.recordsSense && result.taskStatus == kCheckCondition)

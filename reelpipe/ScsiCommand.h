@@ -27,6 +27,7 @@ struct ScsiCommand {
 
 struct ScsiResult {
   bool executed = false;  // false: the command did not run; status and sense are meaningless
+  bool refused = false;   // it ran, but the device did not carry it out (taskStatus says why)
   uint32_t taskStatus = 0;
   SenseData sense{};
   uint64_t transferred = 0;
@@ -34,6 +35,7 @@ struct ScsiResult {
 };
 
 // Sets up and runs the command synchronously. A fatal policy ends the run by throwing FatalExit.
+// A task status other than GOOD or CHECK CONDITION is a failed execution, for every command.
 // A command whose block (or, for a data command, whose data range) was refused is not run: the
 // task would otherwise run what the previous command left on it.
 ScsiResult RunScsiCommand(RunState& run, Task& task, const ScsiCommand& command);

@@ -25,9 +25,12 @@ int RequestTapeAlert(RunState& run, Task& task) {
     std::fputs("Can't allocate memory for IO buffer manager\n", run.err);
     throw FatalExit{1};
   }
-  // The status is not looked at: a drive that sent nothing leaves a page length of 0.
-  RunScsiCommand(run, task, BuildLogSenseTapeAlert(page.get(), kPageLength));
+  // The status is not looked at: a drive that sent nothing leaves a page length of 0. But a
+  // drive that did not carry the command out (BUSY, ...) has not said it lacks the page.
+  const ScsiResult result =
+      RunScsiCommand(run, task, BuildLogSenseTapeAlert(page.get(), kPageLength));
   std::fflush(run.err);
+  if (result.refused) return 0;
 
   const uint32_t pageLength = Be16(&page[2]);
   if (pageLength == 0) {

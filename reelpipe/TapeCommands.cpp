@@ -53,7 +53,7 @@ void LoadOrUnload(RunState& run, Task& task, const ScsiCommand& command, const c
   if (result.executed && result.taskStatus == kCheckCondition) {
     PrintSenseString(run, result.sense, false);
     run.exitCode = 1;
-  } else if (!run.stepFailed) {
+  } else if (result.executed && result.taskStatus == kGood && !run.stepFailed) {
     run.exitCode = 0;
   }
   Done(run);
@@ -174,9 +174,13 @@ void Unltfs(RunState& run, Task& task) {
 void Reten(RunState& run, Task& task) {
   Progress(run, "Retensioning tape ... ");
   ScsiResult result = RunScsiCommand(run, task, BuildRetension());
-  // An ILLEGAL REQUEST is a drive that cannot retension: nothing to record.
-  if (result.executed && result.taskStatus == kCheckCondition && result.sense[2] != 0x05)
+  // An ILLEGAL REQUEST is a drive that cannot retension: nothing to record. Otherwise the
+  // condition shows in TEST UNIT READY, or, when that finds the drive ready, in the
+  // retension's own sense.
+  if (result.executed && result.taskStatus == kCheckCondition && result.sense[2] != 0x05) {
     TestUnitReady(run, task);
+    if (run.exitCode == 0) RecordSense(run, result.sense);
+  }
   Done(run);
 }
 
@@ -203,6 +207,14 @@ int Do_Read(RunState& run, Task& task, uint8_t* buffer, int32_t length, int32_t&
   ModeSense(run, task);
   const bool fixed = run.blocklen != 0;
   const uint32_t count = static_cast<uint32_t>(fixed ? length / run.blocklen : length);
+  // A READ of no block would copy nothing and still end GOOD.
+  if (fixed && count == 0) {
+    std::fprintf(
+        run.err,
+        "Cannot read: the drive's block length (%d) is larger than the %d bytes asked for.\n",
+        run.blocklen, length);
+    throw FatalExit{2};
+  }
   ScsiCommand command = BuildRead(fixed, count, buffer, static_cast<uint32_t>(length));
   command.timeoutMs = timeoutMs;
   ScsiResult result = RunScsiCommand(run, task, command);

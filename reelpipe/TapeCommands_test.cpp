@@ -355,19 +355,45 @@ TEST_F(TapeCli, BackwardsAndPartitionCommandBlocks) {
 }
 
 TEST_F(TapeCli, ReadAsksForBlocksInFixedBlockMode) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"512", "08 01 00 00 08 00 | 4096"},
-      {"1", "08 01 00 10 00 00 | 4096"},
-      {"0", "08 00 00 10 00 00 | 4096"},
+  struct Case {
+    std::string length;
+    Strings sent;
+    int status;
+    std::string err;
   };
-  for (const auto& [length, cdb] : cases) {
-    SCOPED_TRACE(length);
-    Result result = Words({"--block-length", length}, {"header"});
-    EXPECT_EQ(Traced("08"), Strings{cdb});
-    EXPECT_EQ(result.status, 8);  // the tape is blank
+  const Case cases[] = {
+      // The tape is blank.
+      {"512", {"08 01 00 00 08 00 | 4096"}, 8, "At BOT\n"},
+      {"1", {"08 01 00 10 00 00 | 4096"}, 8, "At BOT\n"},
+      {"0", {"08 00 00 10 00 00 | 4096"}, 8, "At BOT\n"},
+      // Not one block fits the header's buffer: a READ of no block would copy nothing.
+      {"8192",
+       {},
+       2,
+       "At BOT\nCannot read: the drive's block length (8192) is larger than the 4096 bytes asked "
+       "for.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Result result = Words({"--block-length", c.length}, {"header"});
+    EXPECT_EQ(Traced("08"), c.sent);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "At BOT\n");
+    EXPECT_EQ(result.err, c.err);
   }
+}
+
+// Standard output carries the record alone, also when no drive can be had.
+TEST_F(TapeCli, HeaderRunsTellWhyNoDriveWasHadOnStandardError) {
+  Result none = Words({"--drives", "0"}, {"header"});
+  EXPECT_EQ(none.status, 192);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "Device unavailable.\n");
+
+  Result busy = Words({"--busy"}, {"header"});
+  EXPECT_EQ(busy.status, 197);
+  EXPECT_EQ(busy.out, "");
+  EXPECT_EQ(busy.err, "Cannot get exclusive access - ObtainExclusiveAccess returned -536870203\n");
 }
 
 TEST_F(TapeCli, LoadAndUnloadRecordOneOrZero) {
@@ -398,6 +424,12 @@ TEST_F(TapeCli, RetensionLeavesAnIllegalRequestUnrecorded) {
   Result failed = Words(
       {"--check", "loadunload:1:3:0x51:0x00", "--check", "testunitready:1:4:0x44:0x00"}, {"reten"});
   EXPECT_EQ(failed.status, 4);  // what TEST UNIT READY then reports
+  EXPECT_EQ(Trace(), Strings({"1b 00 00 00 0a 00 | 0", "00 00 00 00 00 00 | 0"}));
+
+  // A drive that is ready again afterwards does not hide the retension's own failure.
+  Result recovered = Words({"--check", "loadunload:1:3:0x11:0x00"}, {"-v", "reten"});
+  EXPECT_EQ(recovered.status, 3);
+  EXPECT_EQ(recovered.out, "Retensioning tape ... Medium Error, Unrecovered read error\ndone.\n\n");
   EXPECT_EQ(Trace(), Strings({"1b 00 00 00 0a 00 | 0", "00 00 00 00 00 00 | 0"}));
 }
 

@@ -271,8 +271,14 @@ TEST_F(Cli, BusyDriveIsNotWritten) {
 // ends short of a request, on a request boundary, or is empty, in both block modes.
 TEST_F(Cli, WriterFaultsNeverEndInSuccess) {
   const std::string shortLast = RandomBytes(25), boundary = RandomBytes(30);
-  const std::string busyWrite = "Unable to execute SCSI write command - 8\n\n";
-  const std::string banner = "*********** ERROR Executing Task ***********\n\n";
+  const std::string busyWrite =
+      "Unable to execute SCSI write command - WRITE(6) ended with task status 08h (BUSY)\n\n";
+  auto banner = [](const char* status) {
+    return "*********** ERROR Executing Task *********** WRITE FILEMARKS(6) ended with task "
+           "status " +
+           std::string(status) + "\n\n";
+  };
+  const std::string busy = banner("08h (BUSY)");
   struct Case {
     const char* what;
     Strings options;
@@ -294,13 +300,14 @@ TEST_F(Cli, WriterFaultsNeverEndInSuccess) {
        boundary,
        2,
        "At BOT\n",
-       "Unable to execute SCSI write command - 18\n\n",
+       "Unable to execute SCSI write command - WRITE(6) ended with task status 18h (RESERVATION "
+       "CONFLICT)\n\n",
        {}},
       {"a busy filemark after a short request",
        {"--status", "filemark:1:8"},
        shortLast,
        2,
-       "At BOT\n" + banner,
+       "At BOT\n" + busy,
        "",
        {"record 10", "record 10", "record 5"}},
       // The second filemark is written and ends GOOD; the lost first one still counts.
@@ -308,21 +315,21 @@ TEST_F(Cli, WriterFaultsNeverEndInSuccess) {
        {"--status", "filemark:1:0x28"},
        boundary,
        2,
-       "At BOT\n" + banner,
+       "At BOT\n" + banner("28h (TASK SET FULL)"),
        "",
        {"record 10", "record 10", "record 10", "filemark"}},
       {"busy filemarks after empty input",
        {"--status", "filemark:1+:8"},
        "",
        2,
-       banner + banner,
+       busy + busy,
        "",
        {}},
       {"a warning after a failed filemark",
        {"--fail", "filemark:1:execute", "--check", "filemark:2:0:0:2"},
        "",
        2,
-       banner,
+       "*********** ERROR Executing Task ***********\n\n",
        "",
        {"filemark"}},
       {"a failed filemark in fixed-block mode",

@@ -62,7 +62,7 @@ inline uint64_t SendData(const uint8_t* data, size_t available, uint32_t allocat
                          uint8_t* buffer, uint32_t length, Direction direction) {
   if (direction != Direction::FromDevice || buffer == nullptr) return 0;
   size_t n = std::min<size_t>({available, allocation, length});
-  std::memcpy(buffer, data, n);
+  if (n > 0) std::memcpy(buffer, data, n);  // an empty page may have no storage at all
   return n;
 }
 

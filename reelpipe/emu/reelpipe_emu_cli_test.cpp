@@ -195,6 +195,9 @@ TEST_F(EmuCli, DriveOptionsReachTheCommandWords) {
   Result none = Run({"--alert-page", "2e000000", "--command-words", "--", "-v", "alert"}, "");
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "Tape Alert not supported by this drive.\n");
+  Result empty = Run({"--alert-page", "", "--command-words", "--", "-v", "alert"}, "");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "Tape Alert not supported by this drive.\n");
 
   // Not ready until loaded; a drive that keeps answering UNIT ATTENTION stops being asked.
   std::vector<std::string> args = {"--unloaded", "--check",     "testunitready:1+:6:0x28:0",
