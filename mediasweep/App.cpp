@@ -8,6 +8,11 @@ namespace mediasweep {
 App::App(std::ostream& out, FileTypes& types, int stageCode)
     : StageCode(stageCode), out_(out), types_(types) {}
 
+void App::RecordVersionData(const VersionData& data) {
+  Version = data;
+  StageCode = data.StageCode;
+}
+
 int64_t App::Event_Run(const std::vector<std::string>& arguments) {
   std::string path;
   if (arguments.size() < 2) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ResultList.h"
+#include "VersionData.h"
 #include "platform/FileItem.h"
 #include "platform/FileTypes.h"
 #include "platform/Shell.h"
@@ -22,12 +23,16 @@ struct RunEnded {
 
 class App {
  public:
-  App(std::ostream& out, FileTypes& types, int stageCode = 2);
+  App(std::ostream& out, FileTypes& types, int stageCode = kVersionData.StageCode);
 
   bool ExcludeCaches = false;
   bool ExcludeRenders = false;
   bool IncludeReferencedFiles = false;
   int StageCode;
+  VersionData Version{};
+
+  // Start-up records the program's version data, its stage among them.
+  void RecordVersionData(const VersionData& data);
 
   int64_t Event_Run(const std::vector<std::string>& arguments);
   bool Event_UnhandledException(const std::exception& failure);

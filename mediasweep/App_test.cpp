@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "platform/Failure.h"
 #include "testing/TestSupport.h"
@@ -28,6 +29,18 @@ TEST_F(AppTest, StartsWithStageTwoAndOptionsOff) {
   App fresh(other, types);
   EXPECT_EQ(fresh.StageCode, 2);
   EXPECT_FALSE(fresh.ExcludeCaches || fresh.ExcludeRenders || fresh.IncludeReferencedFiles);
+}
+
+// The stage the run reads is the one the version data record, 4.1.0 beta, build 73.
+TEST_F(AppTest, RecordingTheVersionDataSetsTheStage) {
+  app.RecordVersionData(kVersionData);
+  EXPECT_EQ(app.StageCode, 2);
+  const VersionData& v = app.Version;
+  EXPECT_EQ(std::make_tuple(v.MajorVersion, v.MinorVersion, v.BugVersion, v.NonReleaseVersion),
+            std::make_tuple(4, 1, 0, 73));
+  EXPECT_STREQ(v.ShortVersion, "4.1.0");
+  EXPECT_EQ(std::string(v.PackageInfo).rfind("Parse the content of Ruruzeru Viz session files.", 0),
+            0u);
 }
 
 TEST_F(AppTest, OptionsSetTheirFlagsAnywhereAndTheLastOtherWordIsThePath) {

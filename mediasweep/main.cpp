@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   const std::vector<std::string> arguments(argv, argv + argc);
   auto types = MakeSystemFileTypes();
-  App app(std::cout, *types, 2);
+  App app(std::cout, *types);
+  app.RecordVersionData(kVersionData);
   return RunConsole(app, [&] { app.Event_Run(arguments); });
 }
